@@ -1,0 +1,1 @@
+# Third-party libraries of the library itself (not of its tools or tests).

@@ -1,0 +1,27 @@
+// The export table: ordinals, names and whether a name is resident. Ordinal 3 and ordinals 13 to
+// 19 are not assigned.
+#include "frame/library.h"
+#include "kavlib1/exports.h"
+
+namespace kav {
+
+#define KAV_EXPORT(ordinal, name, resident) {ordinal, #name, reinterpret_cast<FARPROC>(&name), resident}
+
+// Built on first use, so that it is complete whenever a static initialiser asks for it.
+const platform::ExportEntry* ExportTable(size_t* count) {
+  static const platform::ExportEntry table[] = {
+      KAV_EXPORT(1, WEP, true),
+      KAV_EXPORT(2, ___EXPORTEDSTUB, true),
+      KAV_EXPORT(7, PALETTESIZE, false),
+      KAV_EXPORT(8, DIBNUMCOLORS, false),
+      KAV_EXPORT(9, DIBINFO, false),
+      KAV_EXPORT(20, LREAD, false),
+      KAV_EXPORT(21, LWRITE, false),
+  };
+  *count = sizeof(table) / sizeof(table[0]);
+  return table;
+}
+
+#undef KAV_EXPORT
+
+}  // namespace kav

@@ -1,0 +1,88 @@
+/* kavlib1: the host-facing platform API.
+ *
+ * How a host program (and the tests) drives and observes the platform the library runs on: who
+ * presents message boxes, which host module supplies the message texts, how big the screen is, how
+ * large one block may be, what is still alive, and which platform call should fail next. */
+#ifndef KAVLIB1_HOST_H
+#define KAVLIB1_HOST_H
+
+#include "kavlib1/wintypes.h"
+
+KAV_BEGIN_DECLS
+
+/* Message boxes. The presenter receives every box and returns its answer (IDOK for a plain box).
+ * The default presenter writes one line per box to standard error: the caption, ": ", then the text
+ * with each line break shown as ": " and trailing blanks removed. A null presenter restores it. */
+typedef int (*KavPresenter)(void* context, HWND owner, const char* text, const char* caption, UINT style);
+KAV_API void KavSetPresenter(KavPresenter presenter, void* context);
+/* The window GetActiveWindow reports (0 by default). */
+KAV_API void KavSetActiveWindow(HWND window);
+
+/* Host modules. A host registers its module under its name with its string table; the library
+ * loads its message texts from the module named "KAVRIN" and falls back to its own copy when no
+ * such module is registered. The table is copied. Registering a name again replaces its table. */
+typedef struct KavString {
+  UINT id;
+  const char* text;
+} KavString;
+KAV_API BOOL KavRegisterModule(const char* name, const KavString* strings, size_t count);
+KAV_API BOOL KavUnregisterModule(const char* name);
+
+/* The screen: its size in pixels (default 640 x 480). */
+KAV_API void KavSetScreenSize(int width, int height);
+
+/* The largest global block the platform hands out, in bytes (default 256 MiB). A request above it
+ * fails as an allocation failure, so a header field in a small file never asks for gigabytes. */
+KAV_API void KavSetBlockCeiling(uint32_t bytes);
+KAV_API uint32_t KavGetBlockCeiling(void);
+
+/* Live objects, so that a host or a test can check that a call left nothing behind but its result.
+ * Stock objects and the library's own module are not counted. */
+typedef enum KavObjectKind {
+  KAV_LIVE_GLOBAL = 0,  /* global memory blocks */
+  KAV_LIVE_LOCAL,       /* local memory blocks */
+  KAV_LIVE_FILE,        /* open files */
+  KAV_LIVE_MODULE_REF,  /* LoadLibrary references not yet freed */
+  KAV_LIVE_DC,          /* device contexts (screen contexts got and not released, memory contexts) */
+  KAV_LIVE_PALETTE,
+  KAV_LIVE_BITMAP,
+  KAV_LIVE_BRUSH,
+  KAV_LIVE_METAFILE,
+  KAV_LIVE_WINDOW,
+  KAV_LIVE_GLOBAL_LOCKS, /* locks held on global blocks, summed over all blocks */
+  KAV_LIVE_KIND_COUNT
+} KavObjectKind;
+KAV_API uint32_t KavLiveObjects(KavObjectKind kind);
+
+/* Platform calls by kind. Every platform service counts its calls here, and a host or a test can
+ * make the nth call of a kind from now fail as the service fails (1 is the next call). */
+typedef enum KavCall {
+  KAV_CALL_OPEN = 0,        /* _lopen, _lcreat */
+  KAV_CALL_READ,            /* _lread */
+  KAV_CALL_WRITE,           /* _lwrite */
+  KAV_CALL_SEEK,            /* _llseek */
+  KAV_CALL_GLOBAL_ALLOC,    /* GlobalAlloc */
+  KAV_CALL_GLOBAL_REALLOC,  /* GlobalReAlloc */
+  KAV_CALL_GLOBAL_LOCK,     /* GlobalLock */
+  KAV_CALL_LOCAL_ALLOC,     /* LocalAlloc */
+  KAV_CALL_LOCAL_LOCK,      /* LocalLock */
+  KAV_CALL_LOAD_LIBRARY,    /* LoadLibrary */
+  KAV_CALL_LOAD_STRING,     /* LoadString */
+  KAV_CALL_MESSAGE_BOX,     /* MessageBox (a failed box returns 0 without presenting) */
+  KAV_CALL_GET_DC,          /* GetDC, CreateCompatibleDC */
+  KAV_CALL_CREATE_PALETTE,  /* CreatePalette */
+  KAV_CALL_CREATE_BITMAP,   /* CreateBitmap, CreateCompatibleBitmap */
+  KAV_CALL_GET_DIBITS,      /* GetDIBits */
+  KAV_CALL_DRAW,            /* StretchDIBits, PatBlt */
+  KAV_CALL_METAFILE,        /* SetMetaFileBits, GetMetaFile */
+  KAV_CALL_GET_OBJECT,      /* GetObject */
+  KAV_CALL_KIND_COUNT
+} KavCall;
+KAV_API void KavFailCall(KavCall call, uint32_t nth);
+KAV_API void KavClearFailures(void);
+KAV_API uint32_t KavCallCount(KavCall call);
+KAV_API void KavResetCallCounts(void);
+
+KAV_END_DECLS
+
+#endif /* KAVLIB1_HOST_H */

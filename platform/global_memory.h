@@ -1,0 +1,34 @@
+// Global memory blocks as the platform keeps them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/handle_table.h"
+
+namespace kav::platform {
+
+// Storage of one block. Large blocks are whole fresh pages from the system: page-aligned, which
+// makes reads into them fast, and zero without the platform touching them.
+struct BlockStorage {
+  uint8_t* data = nullptr;
+  uint32_t size = 0;      // bytes the owner asked for
+  size_t capacity = 0;    // bytes reserved (at least size, at least 1)
+  bool mapped = false;    // pages from mmap, else from the C heap
+
+  bool Allocate(uint32_t bytes);  // zero-filled
+  bool Resize(uint32_t bytes);    // keeps the contents, zero-fills new bytes; unchanged on failure
+  void Release();
+};
+
+struct GlobalBlock : Object {
+  static constexpr ObjectKind kKind = ObjectKind::kGlobal;
+  BlockStorage storage;
+  uint16_t locks = 0;
+  UINT flags = 0;
+  ~GlobalBlock() override;
+};
+
+// Sum of the locks held on all global blocks.
+uint32_t GlobalLocksHeld();
+
+}  // namespace kav::platform

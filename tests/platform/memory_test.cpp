@@ -1,0 +1,132 @@
+#include <cstring>
+
+#include "platform/local_heap.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using kavtest::PlatformTest;
+
+class MemoryTest : public PlatformTest {};
+
+bool AllZero(const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+TEST_F(MemoryTest, GlobalBlocksAreZeroFilledAndLockedByCount) {
+  for (DWORD size : {1u, 100u, 128u * 1024u, 3u * 1024u * 1024u + 5u}) {
+    HGLOBAL h = GlobalAlloc(GHND, size);
+    ASSERT_NE(h, 0) << size;
+    EXPECT_EQ(GlobalSize(h), size);
+    auto* p = static_cast<uint8_t*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(AllZero(p, size));
+    EXPECT_EQ(GlobalLock(h), p);  // the same flat memory
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 2);
+    EXPECT_EQ(KavLiveObjects(KAV_LIVE_GLOBAL_LOCKS), before_.count[KAV_LIVE_GLOBAL_LOCKS] + 2);
+    EXPECT_EQ(GlobalUnlock(h), TRUE);   // still locked
+    EXPECT_EQ(GlobalUnlock(h), FALSE);  // now unlocked
+    EXPECT_EQ(GlobalUnlock(h), FALSE);
+    EXPECT_EQ(GlobalFree(h), 0);
+  }
+}
+
+TEST_F(MemoryTest, ReallocationKeepsContentsAndZeroFillsNewBytes) {
+  struct Case {
+    DWORD from, to;
+  } cases[] = {{10, 100}, {100, 200000}, {200000, 5000000}, {5000000, 100}, {4000, 4090}};
+  for (const Case& c : cases) {
+    HGLOBAL h = GlobalAlloc(GHND, c.from);
+    ASSERT_NE(h, 0);
+    auto* p = static_cast<uint8_t*>(GlobalLock(h));
+    std::memset(p, 0xAB, c.from);
+    GlobalUnlock(h);
+    ASSERT_EQ(GlobalReAlloc(h, c.to, GHND), h) << c.from << "->" << c.to;
+    p = static_cast<uint8_t*>(GlobalLock(h));
+    DWORD kept = c.from < c.to ? c.from : c.to;
+    for (DWORD i = 0; i < kept; i += 997) ASSERT_EQ(p[i], 0xAB);
+    EXPECT_EQ(p[kept - 1], 0xAB);
+    if (c.to > c.from) {
+      EXPECT_TRUE(AllZero(p + c.from, c.to - c.from));
+    }
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), 0);
+  }
+}
+
+TEST_F(MemoryTest, ShrinkingThenGrowingAgainReadsZero) {
+  HGLOBAL h = GlobalAlloc(GHND, 300000);
+  auto* p = static_cast<uint8_t*>(GlobalLock(h));
+  std::memset(p, 0xFF, 300000);
+  GlobalUnlock(h);
+  ASSERT_EQ(GlobalReAlloc(h, 1000, GMEM_MOVEABLE), h);
+  ASSERT_EQ(GlobalReAlloc(h, 300000, GHND), h);
+  p = static_cast<uint8_t*>(GlobalLock(h));
+  EXPECT_EQ(p[999], 0xFF);
+  EXPECT_TRUE(AllZero(p + 1000, 299000));
+  GlobalUnlock(h);
+  GlobalFree(h);
+}
+
+TEST_F(MemoryTest, TheCeilingRefusesLargeRequestsAndAFailedReallocationKeepsTheBlock) {
+  uint32_t ceiling = KavGetBlockCeiling();
+  EXPECT_EQ(ceiling, 256u * 1024u * 1024u);
+  KavSetBlockCeiling(1000);
+  EXPECT_EQ(GlobalAlloc(GHND, 1001), 0);
+  HGLOBAL h = GlobalAlloc(GHND, 1000);
+  ASSERT_NE(h, 0);
+  auto* p = static_cast<uint8_t*>(GlobalLock(h));
+  p[0] = 7;
+  GlobalUnlock(h);
+  EXPECT_EQ(GlobalReAlloc(h, 0xFFFFFFFFu, GHND), 0);
+  EXPECT_EQ(GlobalSize(h), 1000u);
+  EXPECT_EQ(static_cast<uint8_t*>(GlobalLock(h))[0], 7);
+  GlobalUnlock(h);
+  KavFailCall(KAV_CALL_GLOBAL_REALLOC, 1);
+  EXPECT_EQ(GlobalReAlloc(h, 10, GHND), 0);
+  EXPECT_EQ(GlobalSize(h), 1000u);
+  GlobalFree(h);
+  KavSetBlockCeiling(ceiling);
+  KavFailCall(KAV_CALL_GLOBAL_ALLOC, 1);
+  EXPECT_EQ(GlobalAlloc(GHND, 10), 0);
+}
+
+TEST_F(MemoryTest, StaleAndForeignHandlesGiveTheFailureValue) {
+  HGLOBAL g = GlobalAlloc(GHND, 16);
+  HLOCAL l = LocalAlloc(LHND, 16);
+  ASSERT_NE(g, 0);
+  ASSERT_NE(l, 0);
+  EXPECT_EQ(GlobalLock(l), nullptr);
+  EXPECT_EQ(LocalLock(g), nullptr);
+  EXPECT_EQ(GlobalFree(l), l);
+  EXPECT_EQ(GlobalFree(g), 0);
+  EXPECT_EQ(GlobalFree(g), g);  // freed already
+  EXPECT_EQ(GlobalLock(g), nullptr);
+  EXPECT_EQ(GlobalSize(g), 0u);
+  EXPECT_EQ(GlobalReAlloc(g, 32, GHND), 0);
+  EXPECT_EQ(GlobalLock(0), nullptr);
+  EXPECT_EQ(LocalFree(l), 0);
+}
+
+TEST_F(MemoryTest, TheLocalHeapGrowsToSixtyFourKilobytesAndNoFurther) {
+  EXPECT_GE(kav::platform::LocalHeapSize(), 1024u);
+  HLOCAL small = LocalAlloc(LPTR, 100);
+  ASSERT_NE(small, 0);
+  auto* p = static_cast<uint8_t*>(LocalLock(small));
+  EXPECT_TRUE(AllZero(p, 100));
+  LocalUnlock(small);
+  HLOCAL big = LocalAlloc(LHND, 40000);  // beyond the first 1,024 bytes: the heap grows
+  ASSERT_NE(big, 0);
+  EXPECT_GE(kav::platform::LocalHeapSize(), 40000u);
+  EXPECT_EQ(LocalAlloc(LHND, 30000), 0);  // the two would pass 64 KiB
+  EXPECT_EQ(LocalFree(big), 0);
+  HLOCAL again = LocalAlloc(LHND, 65000);
+  EXPECT_NE(again, 0);
+  EXPECT_EQ(LocalAlloc(LHND, 0xFFFF), 0);
+  LocalFree(again);
+  LocalFree(small);
+}
+
+}  // namespace
