@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 mode=${1:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-wanted() { grep -v -E '^\s*(#|$)' "$@"; }
+wanted() { grep -h -v -E '^\s*(#|$)' "$@"; }
 
 ensure_packages() {
   local missing=()
