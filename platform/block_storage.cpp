@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,8 +10,13 @@
 namespace kav::platform {
 namespace {
 
-// From this size on a block gets its own pages.
+// From this size on a block gets its own pages. Under AddressSanitizer every block comes from the
+// C heap instead, so that a write past any block's end hits a red zone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t kMappedThreshold = UINT32_MAX;
+#else
 constexpr uint32_t kMappedThreshold = 128 * 1024;
+#endif
 
 size_t PageSize() {
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
