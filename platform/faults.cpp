@@ -15,7 +15,9 @@ std::array<CallState, KAV_CALL_KIND_COUNT>& States() {
   return states;
 }
 
-bool Valid(KavCall call) { return call >= 0 && call < KAV_CALL_KIND_COUNT; }
+bool Valid(KavCall call) {
+  return call >= 0 && call < KAV_CALL_KIND_COUNT;
+}
 
 }  // namespace
 

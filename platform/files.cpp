@@ -67,7 +67,9 @@ HFILE OpenRegular(const char* path, int flags) {
 
 }  // namespace
 
-uint32_t OpenFileCount() { return Files().open; }
+uint32_t OpenFileCount() {
+  return Files().open;
+}
 
 }  // namespace kav::platform
 
@@ -77,10 +79,17 @@ HFILE _lopen(LPCSTR path, int mode) {
   if (kav::platform::CallFails(KAV_CALL_OPEN)) return HFILE_ERROR;
   int flags;
   switch (mode & 3) {
-    case OF_READ: flags = O_RDONLY; break;
-    case OF_WRITE: flags = O_WRONLY; break;
-    case OF_READWRITE: flags = O_RDWR; break;
-    default: return HFILE_ERROR;
+    case OF_READ:
+      flags = O_RDONLY;
+      break;
+    case OF_WRITE:
+      flags = O_WRONLY;
+      break;
+    case OF_READWRITE:
+      flags = O_RDWR;
+      break;
+    default:
+      return HFILE_ERROR;
   }
   return kav::platform::OpenRegular(path, flags);
 }
@@ -128,10 +137,17 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
   if (fd < 0) return -1;
   int whence;
   switch (origin) {
-    case 0: whence = SEEK_SET; break;
-    case 1: whence = SEEK_CUR; break;
-    case 2: whence = SEEK_END; break;
-    default: return -1;
+    case 0:
+      whence = SEEK_SET;
+      break;
+    case 1:
+      whence = SEEK_CUR;
+      break;
+    case 2:
+      whence = SEEK_END;
+      break;
+    default:
+      return -1;
   }
   off_t was = ::lseek(fd, 0, SEEK_CUR);
   off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);

@@ -26,7 +26,27 @@ GlobalBlock::~GlobalBlock() {
   storage.Release();
 }
 
-uint32_t GlobalLocksHeld() { return LocksHeld(); }
+uint32_t GlobalLocksHeld() {
+  return LocksHeld();
+}
+
+size_t GlobalExtentAt(const void* p) {
+  if (!p) return 0;
+  auto at = reinterpret_cast<uintptr_t>(p);
+  size_t extent = kUnknownExtent;
+  bool at_an_end = false;  // just past the last byte of a block: nothing to read there
+  ForEach(ObjectKind::kGlobal, [&](HANDLE, Object* object) {
+    const BlockStorage& s = static_cast<GlobalBlock*>(object)->storage;
+    auto begin = reinterpret_cast<uintptr_t>(s.data);
+    if (!s.data || at < begin || at > begin + s.size) return;
+    if (at < begin + s.size) {
+      extent = begin + s.size - at;
+    } else {
+      at_an_end = true;
+    }
+  });
+  return extent == kUnknownExtent && at_an_end ? 0 : extent;
+}
 
 }  // namespace kav::platform
 
@@ -95,5 +115,9 @@ UINT GlobalFlags(HGLOBAL handle) {
   return block ? static_cast<UINT>(block->locks & GMEM_LOCKCOUNT) : 0;
 }
 
-void KavSetBlockCeiling(uint32_t bytes) { kav::platform::Ceiling() = bytes; }
-uint32_t KavGetBlockCeiling(void) { return kav::platform::Ceiling(); }
+void KavSetBlockCeiling(uint32_t bytes) {
+  kav::platform::Ceiling() = bytes;
+}
+uint32_t KavGetBlockCeiling(void) {
+  return kav::platform::Ceiling();
+}

@@ -52,9 +52,13 @@ Object* FindObject(HANDLE handle, ObjectKind kind) {
   return e.kind == kind ? e.object.get() : nullptr;
 }
 
-ObjectKind KindOf(HANDLE handle) { return handle == 0 ? ObjectKind::kNone : TheTable().entries[handle].kind; }
+ObjectKind KindOf(HANDLE handle) {
+  return handle == 0 ? ObjectKind::kNone : TheTable().entries[handle].kind;
+}
 
-bool IsStock(HANDLE handle) { return handle != 0 && TheTable().entries[handle].stock; }
+bool IsStock(HANDLE handle) {
+  return handle != 0 && TheTable().entries[handle].stock;
+}
 
 bool RemoveObject(HANDLE handle, ObjectKind kind) {
   if (handle == 0) return false;
@@ -69,10 +73,14 @@ bool RemoveObject(HANDLE handle, ObjectKind kind) {
   return true;
 }
 
-uint32_t LiveCount(ObjectKind kind) { return TheTable().live[static_cast<size_t>(kind)]; }
+uint32_t LiveCount(ObjectKind kind) {
+  return TheTable().live[static_cast<size_t>(kind)];
+}
 
 namespace detail {
-uint32_t TableSize() { return kHandleCount; }
+uint32_t TableSize() {
+  return kHandleCount;
+}
 Object* ObjectAt(uint32_t index, ObjectKind kind) {
   Entry& e = TheTable().entries[index];
   return e.kind == kind ? e.object.get() : nullptr;

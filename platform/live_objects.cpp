@@ -10,17 +10,29 @@ using kav::platform::ObjectKind;
 
 uint32_t KavLiveObjects(KavObjectKind kind) {
   switch (kind) {
-    case KAV_LIVE_GLOBAL: return LiveCount(ObjectKind::kGlobal);
-    case KAV_LIVE_LOCAL: return LiveCount(ObjectKind::kLocal);
-    case KAV_LIVE_FILE: return kav::platform::OpenFileCount();
-    case KAV_LIVE_MODULE_REF: return kav::platform::ModuleRefCount();
-    case KAV_LIVE_DC: return LiveCount(ObjectKind::kDC);
-    case KAV_LIVE_PALETTE: return LiveCount(ObjectKind::kPalette);
-    case KAV_LIVE_BITMAP: return LiveCount(ObjectKind::kBitmap);
-    case KAV_LIVE_BRUSH: return LiveCount(ObjectKind::kBrush);
-    case KAV_LIVE_METAFILE: return LiveCount(ObjectKind::kMetaFile);
-    case KAV_LIVE_WINDOW: return LiveCount(ObjectKind::kWindow);
-    case KAV_LIVE_GLOBAL_LOCKS: return kav::platform::GlobalLocksHeld();
-    default: return 0;
+    case KAV_LIVE_GLOBAL:
+      return LiveCount(ObjectKind::kGlobal);
+    case KAV_LIVE_LOCAL:
+      return LiveCount(ObjectKind::kLocal);
+    case KAV_LIVE_FILE:
+      return kav::platform::OpenFileCount();
+    case KAV_LIVE_MODULE_REF:
+      return kav::platform::ModuleRefCount();
+    case KAV_LIVE_DC:
+      return LiveCount(ObjectKind::kDC);
+    case KAV_LIVE_PALETTE:
+      return LiveCount(ObjectKind::kPalette);
+    case KAV_LIVE_BITMAP:
+      return LiveCount(ObjectKind::kBitmap);
+    case KAV_LIVE_BRUSH:
+      return LiveCount(ObjectKind::kBrush);
+    case KAV_LIVE_METAFILE:
+      return LiveCount(ObjectKind::kMetaFile);
+    case KAV_LIVE_WINDOW:
+      return LiveCount(ObjectKind::kWindow);
+    case KAV_LIVE_GLOBAL_LOCKS:
+      return kav::platform::GlobalLocksHeld();
+    default:
+      return 0;
   }
 }

@@ -21,7 +21,9 @@ Heap& TheHeap() {
   return heap;
 }
 
-uint32_t Footprint(uint32_t bytes) { return ((bytes + 3u) & ~3u) + kBlockOverhead; }
+uint32_t Footprint(uint32_t bytes) {
+  return ((bytes + 3u) & ~3u) + kBlockOverhead;
+}
 
 struct LocalBlock : Object {
   static constexpr ObjectKind kKind = ObjectKind::kLocal;
@@ -53,8 +55,12 @@ bool LocalInit(UINT initial_size) {
   return true;
 }
 
-uint32_t LocalHeapSize() { return TheHeap().size; }
-uint32_t LocalHeapUsed() { return TheHeap().used; }
+uint32_t LocalHeapSize() {
+  return TheHeap().size;
+}
+uint32_t LocalHeapUsed() {
+  return TheHeap().used;
+}
 
 }  // namespace kav::platform
 

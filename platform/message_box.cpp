@@ -28,7 +28,8 @@ int PresentOnStandardError(void*, HWND, const char* text, const char* caption, U
   for (;;) {
     size_t end = rest.find('\n', start);
     std::string part = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    while (!part.empty() && (part.back() == ' ' || part.back() == '\r' || part.back() == '\t')) part.pop_back();
+    while (!part.empty() && (part.back() == ' ' || part.back() == '\r' || part.back() == '\t'))
+      part.pop_back();
     line += ": ";
     line += part;
     if (end == std::string::npos) break;
@@ -53,11 +54,15 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   }
 }
 
-HWND GetActiveWindow(void) { return ThePresenter().active; }
+HWND GetActiveWindow(void) {
+  return ThePresenter().active;
+}
 
 void KavSetPresenter(KavPresenter presenter, void* context) {
   ThePresenter().present = presenter;
   ThePresenter().context = presenter ? context : nullptr;
 }
 
-void KavSetActiveWindow(HWND window) { ThePresenter().active = window; }
+void KavSetActiveWindow(HWND window) {
+  ThePresenter().active = window;
+}

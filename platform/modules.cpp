@@ -41,7 +41,8 @@ bool Register(const char* name, const KavString* strings, size_t count, const Ex
   try {
     auto module = std::make_unique<Module>();
     module->name = name;
-    for (size_t i = 0; i < count; ++i) module->strings[strings[i].id] = strings[i].text ? strings[i].text : "";
+    for (size_t i = 0; i < count; ++i)
+      module->strings[strings[i].id] = strings[i].text ? strings[i].text : "";
     module->exports = exports;
     module->export_count = export_count;
     if (HANDLE existing = FindByName(name)) {
@@ -66,7 +67,9 @@ bool RegisterModuleImage(const ModuleImage& image) {
   return Register(image.name, image.strings, image.string_count, image.exports, image.export_count);
 }
 
-uint32_t ModuleRefCount() { return Refs(); }
+uint32_t ModuleRefCount() {
+  return Refs();
+}
 
 }  // namespace kav::platform
 
@@ -85,7 +88,9 @@ void FreeLibrary(HINSTANCE module) {
   if (Find<Module>(module) && kav::platform::Refs() > 0) --kav::platform::Refs();
 }
 
-HMODULE GetModuleHandle(LPCSTR module_name) { return kav::platform::FindByName(module_name); }
+HMODULE GetModuleHandle(LPCSTR module_name) {
+  return kav::platform::FindByName(module_name);
+}
 
 int LoadString(HINSTANCE module, UINT id, LPSTR buffer, int limit) {
   if (kav::platform::CallFails(KAV_CALL_LOAD_STRING)) return 0;

@@ -1,6 +1,17 @@
 /* kavlib1 platform: the graphics services (device contexts, palettes, bitmaps, DIBs, metafiles).
  *
- * The screen is a true-colour surface whose size the host sets (host.h, default 640 x 480). */
+ * Pixels: the screen is a true-colour device (BITSPIXEL 24, PLANES 1, no hardware palette) whose
+ * size the host sets (host.h, default 640 x 480). Every surface, the screen's and each bitmap's,
+ * holds 24-bit RGB pixels; a monochrome bitmap holds black and white only, and whatever is drawn
+ * on it becomes the nearer of the two. Palettes select colours for DIBs of 8 bits and fewer that
+ * GetDIBits makes; they do not limit what a surface shows.
+ *
+ * Device contexts: GetDC of no window gives a context of the screen. All screen contexts share
+ * one set of attributes (palette, brush, pen, stretch mode), so what one selects stays selected
+ * after ReleaseDC. A memory context (CreateCompatibleDC) starts with a 1 x 1 monochrome bitmap,
+ * DEFAULT_PALETTE, WHITE_BRUSH and BLACK_PEN; it draws into the bitmap selected into it, and a
+ * bitmap is selected into one memory context at a time. An object selected into a context cannot
+ * be deleted (DeleteObject gives FALSE); deleting a stock object does nothing and gives TRUE. */
 #ifndef KAVLIB1_GDI_H
 #define KAVLIB1_GDI_H
 
@@ -34,10 +45,24 @@ typedef DWORD COLORREF;
 #define NULL_PEN 8
 #define DEFAULT_PALETTE 15
 
-/* Stretch modes. */
+/* RASTERCAPS bits. */
+#define RC_BITBLT 0x0001
+#define RC_DI_BITMAP 0x0080
+#define RC_STRETCHBLT 0x0800
+#define RC_STRETCHDIB 0x2000
+
+/* GetPixel and SetPixel outside the surface. */
+#define CLR_INVALID 0xFFFFFFFFUL
+
+/* Stretch modes: how rows and columns that a shrinking drops combine with those kept. BLACKONWHITE
+ * (the default) ANDs them, WHITEONBLACK ORs them, COLORONCOLOR (and HALFTONE) drops them. */
 #define BLACKONWHITE 1
 #define WHITEONBLACK 2
 #define COLORONCOLOR 3
+#define HALFTONE 4
+#define STRETCH_ANDSCANS BLACKONWHITE
+#define STRETCH_ORSCANS WHITEONBLACK
+#define STRETCH_DELETESCANS COLORONCOLOR
 
 /* Raster operations: the ternary operation's truth table in bits 16-23. */
 #define SRCCOPY 0x00CC0020UL
@@ -76,6 +101,7 @@ KAV_API HDC CreateCompatibleDC(HDC dc);
 KAV_API BOOL DeleteDC(HDC dc);
 KAV_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 KAV_API int SetStretchBltMode(HDC dc, int mode);
+KAV_API int GetStretchBltMode(HDC dc);
 KAV_API COLORREF GetPixel(HDC dc, int x, int y);
 KAV_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 
@@ -85,13 +111,22 @@ KAV_API BOOL DeleteObject(HGDIOBJ object);
 KAV_API HGDIOBJ GetStockObject(int index);
 KAV_API HBRUSH CreateSolidBrush(COLORREF color);
 
-/* Palettes. */
+/* Palettes. CreatePalette gives 0 for a palette of no entries, and for a LOGPALETTE in a global
+ * block too short for the entries it counts. RealizePalette gives the selected palette's entry
+ * count (the screen has no hardware palette to change). */
 KAV_API HPALETTE CreatePalette(const LOGPALETTE* palette);
 KAV_API UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 KAV_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
 KAV_API UINT RealizePalette(HDC dc);
 
-/* Bitmaps and DIBs. */
+/* Bitmaps. CreateBitmap takes 1 plane of 1, 4, 8, 16 (5-5-5), 24 (blue, green, red) or 32 bits,
+ * or 4 planes of 1 bit, at most 32767 pixels each way; the bits (or none, for black) are the scan
+ * lines from the top, each plane's line brought up to a 16-bit boundary, the planes of one line
+ * one after another. Pixel values: 1 bit, 0 black and 1 white; 4 bits, the 16 colours of 16-colour
+ * DIBs in their order (0 black, 7 light grey, 8 dark grey, 15 white); 4 planes, plane 0 blue,
+ * 1 green, 2 red, 3 intensity; 8 bits, the 20 static colours at 0-9 and 246-255, a 6 x 6 x 6
+ * colour cube (red slowest) at 10-225 and 20 greys at 226-245. Bits in a global block too short
+ * for the lines give 0. A bitmap's BITMAP record has bmWidthBytes of one plane's line. */
 KAV_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, LPCVOID bits);
 KAV_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 KAV_API int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);

@@ -28,8 +28,15 @@ typedef struct KavString {
 KAV_API BOOL KavRegisterModule(const char* name, const KavString* strings, size_t count);
 KAV_API BOOL KavUnregisterModule(const char* name);
 
-/* The screen: its size in pixels (default 640 x 480). */
+/* The screen: its size in pixels (default 640 x 480). A new size takes effect at the next
+ * drawing, on a black screen. */
 KAV_API void KavSetScreenSize(int width, int height);
+
+/* The pixels of what a device context draws on (the screen, or the bitmap selected into a memory
+ * context): its size, and its rows from the top down as 24-bit RGB, 3 bytes a pixel (red, green,
+ * blue), rows not padded. KavReadSurface gives FALSE when `bytes` is below width x height x 3. */
+KAV_API BOOL KavGetSurfaceSize(HDC dc, int* width, int* height);
+KAV_API BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes);
 
 /* The largest global block the platform hands out, in bytes (default 256 MiB). A request above it
  * fails as an allocation failure, so a header field in a small file never asks for gigabytes. */

@@ -1,0 +1,54 @@
+// Pixel surfaces: what the screen and every bitmap draw on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kavlib1/wintypes.h"
+
+namespace kav::platform {
+
+// A pixel is 0x00RRGGBB, so that in memory it reads blue, green, red, 0 like an RGBQUAD. The raster
+// operations work on these bits as they are.
+using Pixel = uint32_t;
+
+inline constexpr Pixel kBlack = 0x000000;
+inline constexpr Pixel kWhite = 0xFFFFFF;
+
+inline Pixel PixelOf(BYTE red, BYTE green, BYTE blue) {
+  return static_cast<Pixel>(red) << 16 | static_cast<Pixel>(green) << 8 | blue;
+}
+inline BYTE RedOf(Pixel p) {
+  return static_cast<BYTE>(p >> 16);
+}
+inline BYTE GreenOf(Pixel p) {
+  return static_cast<BYTE>(p >> 8);
+}
+inline BYTE BlueOf(Pixel p) {
+  return static_cast<BYTE>(p);
+}
+
+// A true-colour surface of rows from the top down. A monochrome surface (that of a 1-bit bitmap)
+// holds only black and white: whatever is drawn on it becomes the nearer of the two.
+struct Surface {
+  int width = 0;
+  int height = 0;
+  bool monochrome = false;
+  std::vector<Pixel> pixels;
+
+  // Black pixels; false (and empty) when the size is not positive, the pixels would exceed the
+  // platform's block ceiling, or memory runs out.
+  bool Allocate(int w, int h);
+  Pixel* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+  const Pixel* Row(int y) const {
+    return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+  }
+  // Makes the pixels of one row black or white when the surface is monochrome.
+  void Settle(Pixel* row, size_t count) const;
+};
+
+// The nearer of black and white.
+Pixel NearestMonochrome(Pixel p);
+
+}  // namespace kav::platform
