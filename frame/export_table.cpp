@@ -17,6 +17,7 @@ const platform::ExportEntry* ExportTable(size_t* count) {
       KAV_EXPORT(9, DIBINFO, false),
       KAV_EXPORT(20, LREAD, false),
       KAV_EXPORT(21, LWRITE, false),
+      KAV_EXPORT(25, READWMF, false),
   };
   *count = sizeof(table) / sizeof(table[0]);
   return table;

@@ -134,7 +134,9 @@ KAV_API int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x
                           int src_height, LPCVOID bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 KAV_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
-/* Metafiles. SetMetaFileBits takes ownership of a global block holding a whole metafile. */
+/* Metafiles. SetMetaFileBits takes ownership of a global block holding a whole metafile (an
+ * unlocked block; on failure it stays the caller's); GetMetaFile loads a metafile file. What the
+ * platform accepts as a metafile is described with KavGetMetaFileBytes in host.h. */
 KAV_API HMETAFILE SetMetaFileBits(HGLOBAL bits);
 KAV_API HMETAFILE GetMetaFile(LPCSTR path);
 KAV_API BOOL DeleteMetaFile(HMETAFILE metafile);

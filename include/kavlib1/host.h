@@ -43,6 +43,15 @@ KAV_API BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes);
 KAV_API void KavSetBlockCeiling(uint32_t bytes);
 KAV_API uint32_t KavGetBlockCeiling(void);
 
+/* A metafile's bytes (its METAHEADER and every record, as the platform holds them), so that a host
+ * can write it out. With no buffer it returns the metafile's length in bytes; otherwise it copies
+ * the whole metafile when `size` is enough and returns its length, else copies nothing and returns
+ * 0. 0 as well for a handle that names no metafile. The platform holds a metafile when its
+ * METAHEADER gives a header of 9 words, version 0x0100 or 0x0300 and an mtSize (in 16-bit words)
+ * that covers the header and lies within the bytes it came with; it keeps the first mtSize words.
+ * mtType is not looked at. */
+KAV_API DWORD KavGetMetaFileBytes(HMETAFILE metafile, LPVOID buffer, DWORD size);
+
 /* Live objects, so that a host or a test can check that a call left nothing behind but its result.
  * Stock objects and the library's own module are not counted. */
 typedef enum KavObjectKind {

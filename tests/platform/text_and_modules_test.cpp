@@ -66,6 +66,7 @@ TEST_F(ModulesTest, TheLibraryModuleServesItsExportsByNameAndOrdinal) {
       {9, "DIBINFO", reinterpret_cast<FARPROC>(&DIBINFO)},
       {20, "LREAD", reinterpret_cast<FARPROC>(&LREAD)},
       {21, "LWRITE", reinterpret_cast<FARPROC>(&LWRITE)},
+      {25, "READWMF", reinterpret_cast<FARPROC>(&READWMF)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetProcAddress(lib, c.name), c.proc) << c.name;
