@@ -38,6 +38,46 @@ KAV_API void KavSetScreenSize(int width, int height);
 KAV_API BOOL KavGetSurfaceSize(HDC dc, int* width, int* height);
 KAV_API BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes);
 
+/* Windows. Every window lives on one level: a child window (WS_CHILD in `style`) among the children
+ * of `parent`, any other window among the top-level windows of the screen, `parent` being then its
+ * owner (or 0). `rect` is in screen coordinates (null for an empty one at 0, 0); an inverted one is
+ * taken as empty. A new window goes to the top of its level's z-order. Returns 0 when the parent
+ * (or owner) is not a window, or when WS_CHILD is given without a parent.
+ *
+ * The services see the windows as the library's callers know them: GetWindowRect in screen
+ * coordinates, SetWindowPos and MoveWindow with the position of a child window relative to its
+ * parent's top-left corner (a window has no frame here: its client area is the whole window), a
+ * window's children moving with it. Coordinates are kept within 16-bit range, sizes never below 0.
+ * SetWindowPos without SWP_NOACTIVATE activates the window's top-level window (GetActiveWindow).
+ * The platform paints nothing: InvalidateRect records an invalid area and the erase flag, which
+ * stay until KavValidateWindow, and MoveWindow records its repaint flag. */
+KAV_API HWND KavCreateWindow(HWND parent, DWORD style, WORD class_style, const RECT* rect);
+/* Destroys a window with its children and the windows it owns; FALSE when it is no window. */
+KAV_API BOOL KavDestroyWindow(HWND window);
+/* A window's place in its level's z-order, 0 for the top; -1 when it is no window. */
+KAV_API int KavGetZOrder(HWND window);
+
+typedef struct KavWindowState {
+  RECT rect;          /* screen coordinates, as GetWindowRect gives them */
+  DWORD style;        /* as GetWindowLong(GWL_STYLE) gives it */
+  WORD class_style;   /* as GetClassWord(GCW_STYLE) gives it */
+  int32_t z_order;    /* as KavGetZOrder gives it */
+  RECT invalid;       /* bounding box of the invalid area, window coordinates; all 0 when valid */
+  BOOL erase;         /* the background is to be erased when the window is painted */
+  uint32_t positions; /* SetWindowPos calls that succeeded */
+  uint32_t moves;     /* MoveWindow calls that succeeded */
+  BOOL repaint;       /* the repaint flag of the last MoveWindow (FALSE before the first) */
+} KavWindowState;
+/* Reads a window's state back; FALSE (and `state` untouched) when it is no window. */
+KAV_API BOOL KavGetWindowState(HWND window, KavWindowState* state);
+/* Marks a window painted: its invalid area becomes empty and its erase flag clear. */
+KAV_API void KavValidateWindow(HWND window);
+
+/* The rectangles (left, top, right and bottom exclusive) that TILEWINDOWS gives the windows it finds
+ * on a screen of `width` x `height` pixels, in the order found: mode 0 stacked, 1 side by side, any
+ * other value a cascade. Fills min(count, 4) rectangles and returns that number. */
+KAV_API WORD KavTileLayout(int width, int height, WORD count, int16_t mode, RECT* rects);
+
 /* The largest global block the platform hands out, in bytes (default 256 MiB). A request above it
  * fails as an allocation failure, so a header field in a small file never asks for gigabytes. */
 KAV_API void KavSetBlockCeiling(uint32_t bytes);
