@@ -12,6 +12,8 @@ const platform::ExportEntry* ExportTable(size_t* count) {
   static const platform::ExportEntry table[] = {
       KAV_EXPORT(1, WEP, true),
       KAV_EXPORT(2, ___EXPORTEDSTUB, true),
+      KAV_EXPORT(4, TILEWINDOWS, false),
+      KAV_EXPORT(5, CENTERPOPUP, false),
       KAV_EXPORT(7, PALETTESIZE, false),
       KAV_EXPORT(8, DIBNUMCOLORS, false),
       KAV_EXPORT(9, DIBINFO, false),

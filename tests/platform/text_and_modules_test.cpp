@@ -61,6 +61,8 @@ TEST_F(ModulesTest, TheLibraryModuleServesItsExportsByNameAndOrdinal) {
   } cases[] = {
       {1, "WEP", reinterpret_cast<FARPROC>(&WEP)},
       {2, "___EXPORTEDSTUB", reinterpret_cast<FARPROC>(&___EXPORTEDSTUB)},
+      {4, "TILEWINDOWS", reinterpret_cast<FARPROC>(&TILEWINDOWS)},
+      {5, "CENTERPOPUP", reinterpret_cast<FARPROC>(&CENTERPOPUP)},
       {7, "PALETTESIZE", reinterpret_cast<FARPROC>(&PALETTESIZE)},
       {8, "DIBNUMCOLORS", reinterpret_cast<FARPROC>(&DIBNUMCOLORS)},
       {9, "DIBINFO", reinterpret_cast<FARPROC>(&DIBINFO)},
