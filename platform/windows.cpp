@@ -88,6 +88,14 @@ HWND TopLevelAncestor(HWND window) {
   }
 }
 
+// By value: the fields of a packed RECT may lie at odd addresses, where no reference may bind.
+int16_t Smaller(int16_t a, int16_t b) {
+  return a < b ? a : b;
+}
+int16_t Larger(int16_t a, int16_t b) {
+  return a > b ? a : b;
+}
+
 bool IsEmpty(const RECT& r) {
   return r.right <= r.left || r.bottom <= r.top;
 }
@@ -167,21 +175,17 @@ void InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   // The whole window, or the part of `rect` that lies in it.
   RECT area{0, 0, kav::platform::Clamp16(w->rect.right - w->rect.left),
             kav::platform::Clamp16(w->rect.bottom - w->rect.top)};
-  if (rect) {
-    area.left = std::max(area.left, rect->left);
-    area.top = std::max(area.top, rect->top);
-    area.right = std::min(area.right, rect->right);
-    area.bottom = std::min(area.bottom, rect->bottom);
-  }
+  using kav::platform::Larger;
+  using kav::platform::Smaller;
+  if (rect)
+    area = RECT{Larger(area.left, rect->left), Larger(area.top, rect->top), Smaller(area.right, rect->right),
+                Smaller(area.bottom, rect->bottom)};
   if (kav::platform::IsEmpty(area)) return;
-  if (kav::platform::IsEmpty(w->invalid)) {
-    w->invalid = area;
-  } else {
-    w->invalid.left = std::min(w->invalid.left, area.left);
-    w->invalid.top = std::min(w->invalid.top, area.top);
-    w->invalid.right = std::max(w->invalid.right, area.right);
-    w->invalid.bottom = std::max(w->invalid.bottom, area.bottom);
-  }
+  const RECT& was = w->invalid;
+  if (!kav::platform::IsEmpty(was))
+    area = RECT{Smaller(was.left, area.left), Smaller(was.top, area.top), Larger(was.right, area.right),
+                Larger(was.bottom, area.bottom)};
+  w->invalid = area;
   if (erase) w->erase = true;
 }
 
