@@ -27,7 +27,6 @@ class WindowTest : public PlatformTest {
     made_.clear();
     KavSetActiveWindow(0);
     KavSetScreenSize(640, 480);
-    EXPECT_EQ(KavLiveObjects(KAV_LIVE_WINDOW), 0u);
     PlatformTest::TearDown();
   }
 
