@@ -19,7 +19,9 @@ const platform::ExportEntry* ExportTable(size_t* count) {
       KAV_EXPORT(9, DIBINFO, false),
       KAV_EXPORT(20, LREAD, false),
       KAV_EXPORT(21, LWRITE, false),
+      KAV_EXPORT(23, READBMP, false),
       KAV_EXPORT(25, READWMF, false),
+      KAV_EXPORT(26, READDIB, false),
   };
   *count = sizeof(table) / sizeof(table[0]);
   return table;

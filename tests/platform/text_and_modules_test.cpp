@@ -68,7 +68,9 @@ TEST_F(ModulesTest, TheLibraryModuleServesItsExportsByNameAndOrdinal) {
       {9, "DIBINFO", reinterpret_cast<FARPROC>(&DIBINFO)},
       {20, "LREAD", reinterpret_cast<FARPROC>(&LREAD)},
       {21, "LWRITE", reinterpret_cast<FARPROC>(&LWRITE)},
+      {23, "READBMP", reinterpret_cast<FARPROC>(&READBMP)},
       {25, "READWMF", reinterpret_cast<FARPROC>(&READWMF)},
+      {26, "READDIB", reinterpret_cast<FARPROC>(&READDIB)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetProcAddress(lib, c.name), c.proc) << c.name;

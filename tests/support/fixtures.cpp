@@ -98,14 +98,20 @@ std::vector<uint8_t> BlockBytes(HGLOBAL block) {
   return out;
 }
 
+// The corpus beside the project, or where KAVLIB1_CORPUS_DIR says (a worktree elsewhere).
+std::filesystem::path CorpusDir() {
+  const char* dir = std::getenv("KAVLIB1_CORPUS_DIR");
+  return dir && dir[0] ? std::filesystem::path(dir) : std::filesystem::path(KAVLIB1_CORPUS_DIR);
+}
+
 std::string CorpusFile(const std::string& relative) {
-  std::filesystem::path p = std::filesystem::path(KAVLIB1_CORPUS_DIR) / relative;
+  std::filesystem::path p = CorpusDir() / relative;
   return std::filesystem::exists(p) ? p.string() : std::string();
 }
 
 std::vector<std::string> CorpusFolder(const std::string& folder) {
   std::vector<std::string> out;
-  std::filesystem::path p = std::filesystem::path(KAVLIB1_CORPUS_DIR) / folder;
+  std::filesystem::path p = CorpusDir() / folder;
   std::error_code ec;
   if (!std::filesystem::is_directory(p, ec)) return out;
   for (const auto& e : std::filesystem::directory_iterator(p, ec))

@@ -1,0 +1,260 @@
+#include "import/dib_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dib/dib_header.h"
+#include "frame/file_ops.h"
+#include "frame/messages.h"
+#include "frame/report_error.h"
+#include "kavlib1/exports.h"
+#include "kavlib1/kernel.h"
+
+namespace kav {
+namespace {
+
+constexpr WORD kBitmapSignature = 0x4D42;  // "BM"
+constexpr UINT kReadError = 0xFFFF;
+
+// _lread with the platform's error value counted as nothing read.
+UINT ReadBytes(HFILE file, void* buffer, UINT count) {
+  UINT got = _lread(file, buffer, count);
+  return got == kReadError ? 0 : got;
+}
+
+// Rows of these compressions are stored plainly, so their size follows from the extents.
+bool RowsAreUncompressed(DWORD compression) {
+  return compression == BI_RGB || compression == BI_BITFIELDS;
+}
+
+bool IsDibBitCount(WORD bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// Bytes the rows of a width x height picture take, or more than 32 bits can hold when they do not
+// fit. Width and height are not negative here.
+uint64_t ImageBytes(LONG width, LONG height, WORD bit_count) {
+  uint64_t row = (static_cast<uint64_t>(width) * bit_count + 31) / 32 * 4;
+  return row * static_cast<uint64_t>(height);
+}
+
+BITMAPINFOHEADER FromCoreHeader(const BITMAPCOREHEADER& core, WORD colors) {
+  BITMAPINFOHEADER info{};
+  info.biSize = kInfoHeaderSize;
+  info.biWidth = static_cast<int16_t>(core.bcWidth);
+  info.biHeight = static_cast<int16_t>(core.bcHeight);
+  info.biPlanes = core.bcPlanes;
+  info.biBitCount = core.bcBitCount;
+  info.biCompression = BI_RGB;
+  info.biClrUsed = colors;
+  info.biClrImportant = colors;
+  return info;
+}
+
+// Checks the extents and completes biSizeImage and biClrUsed. A top-down header gets its positive
+// height. False for a header whose pictures cannot be held.
+bool CompleteHeader(BITMAPINFOHEADER& info, bool* top_down) {
+  if (info.biWidth < 0) return false;
+  bool uncompressed = RowsAreUncompressed(info.biCompression);
+  if (info.biHeight < 0) {
+    if (!top_down || !uncompressed || info.biHeight == INT32_MIN) return false;
+    info.biHeight = -info.biHeight;
+    *top_down = true;
+  }
+  uint64_t image = ImageBytes(info.biWidth, info.biHeight, info.biBitCount);
+  if (image > UINT32_MAX) return false;
+  // Plain rows of a drawable DIB always get all the room they need, whatever the header claims, so
+  // that no user of the DIB reads past its block.
+  bool raise = uncompressed && IsDibBitCount(info.biBitCount) && info.biSizeImage < image;
+  if (info.biSizeImage == 0 || raise) {
+    info.biSizeImage = static_cast<DWORD>(image);
+  }
+  if (info.biClrUsed == 0) info.biClrUsed = DIBNUMCOLORS(&info);
+  return true;
+}
+
+// Widens n RGBTRIPLEs at the start of `table` to RGBQUADs in place, from the last entry down so
+// that no triple is overwritten before it is read.
+void WidenTriples(BYTE* table, WORD n) {
+  for (size_t i = n; i-- > 0;) {
+    BYTE blue = table[3 * i], green = table[3 * i + 1], red = table[3 * i + 2];
+    table[4 * i] = blue;
+    table[4 * i + 1] = green;
+    table[4 * i + 2] = red;
+    table[4 * i + 3] = 0;
+  }
+}
+
+void ReverseRows(BYTE* bits, DWORD row_size, LONG height) {
+  BYTE* low = bits;
+  BYTE* high = bits + static_cast<size_t>(row_size) * static_cast<size_t>(height - 1);
+  for (; low < high; low += row_size, high -= row_size) std::swap_ranges(low, low + row_size, high);
+}
+
+}  // namespace
+
+HGLOBAL ReadDibHeader(HFILE file, bool* top_down) {
+  if (top_down) *top_down = false;
+  LONG start = _llseek(file, 0, 1);
+  if (start < 0) return 0;
+
+  BITMAPFILEHEADER file_header;
+  if (ReadBytes(file, &file_header, sizeof file_header) < sizeof file_header) return 0;
+  DWORD off_bits = file_header.bfOffBits;
+  if (file_header.bfType != kBitmapSignature) {
+    off_bits = 0;
+    if (_llseek(file, start, 0) != start) return 0;
+  }
+
+  // The size field says which header follows, and so how many more bytes belong to it.
+  BYTE raw[kInfoHeaderSize] = {};
+  if (ReadBytes(file, raw, sizeof(DWORD)) < sizeof(DWORD)) return 0;
+  DWORD size;
+  std::memcpy(&size, raw, sizeof size);
+  if (size != kCoreHeaderSize && size != kInfoHeaderSize) return 0;
+  UINT rest = static_cast<UINT>(size - sizeof(DWORD));
+  if (ReadBytes(file, raw + sizeof(DWORD), rest) < rest) return 0;
+
+  bool core = size == kCoreHeaderSize;
+  WORD n = DIBNUMCOLORS(raw);
+  // The table's size is a 16-bit number: a count whose table would not fit cannot be described.
+  if (static_cast<DWORD>(n) * sizeof(RGBQUAD) > 0xFFFF) return 0;
+
+  BITMAPINFOHEADER info;
+  if (core) {
+    BITMAPCOREHEADER core_header;
+    std::memcpy(&core_header, raw, sizeof core_header);
+    info = FromCoreHeader(core_header, n);
+  } else {
+    std::memcpy(&info, raw, sizeof info);
+  }
+  if (!CompleteHeader(info, top_down)) return 0;
+
+  DWORD table_bytes = static_cast<DWORD>(n) * sizeof(RGBQUAD);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kInfoHeaderSize + table_bytes);
+  if (!block) return 0;
+  auto* at = static_cast<BYTE*>(GlobalLock(block));
+  if (!at) {
+    GlobalFree(block);
+    return 0;
+  }
+  std::memcpy(at, &info, sizeof info);
+
+  // A table cut short by the end of the file keeps zeros where it ended.
+  BYTE* table = at + kInfoHeaderSize;
+  if (n != 0 && core) {
+    ReadBytes(file, table, static_cast<UINT>(n * sizeof(RGBTRIPLE)));
+    WidenTriples(table, n);
+  } else if (n != 0) {
+    ReadBytes(file, table, static_cast<UINT>(table_bytes));
+  }
+
+  if (off_bits != 0) {
+    int64_t bits_at = static_cast<int64_t>(start) + off_bits;
+    if (bits_at > INT32_MAX || _llseek(file, static_cast<LONG>(bits_at), 0) != bits_at) {
+      GlobalUnlock(block);
+      GlobalFree(block);
+      return 0;
+    }
+  }
+  GlobalUnlock(block);
+  return block;
+}
+
+}  // namespace kav
+
+BOOL READDIB(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
+  if (!path || path[0] == '\0') return FALSE;
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) {
+    kav::ReportError(window, kav::msg::kCannotOpenFile, name);
+    return FALSE;
+  }
+
+  bool top_down = false;
+  HGLOBAL dib = kav::ReadDibHeader(file, &top_down);
+  if (!dib) {
+    _lclose(file);
+    return FALSE;
+  }
+  BITMAPINFOHEADER info;
+  if (!DIBINFO(dib, &info)) {
+    GlobalFree(dib);
+    _lclose(file);
+    return FALSE;
+  }
+  DWORD bits_at = info.biSize + PALETTESIZE(&info);
+  DWORD bits = info.biSizeImage;
+
+  // The block grows to hold the bits; a size beyond 32 bits is a size no block can have.
+  uint64_t total = static_cast<uint64_t>(bits_at) + bits;
+  HGLOBAL grown =
+      total > UINT32_MAX ? 0 : GlobalReAlloc(dib, static_cast<DWORD>(total), GMEM_MOVEABLE | GMEM_ZEROINIT);
+  auto* at = grown ? static_cast<BYTE*>(GlobalLock(grown)) : nullptr;
+  if (!at) {
+    GlobalFree(dib);
+    _lclose(file);
+    return FALSE;
+  }
+  dib = grown;
+
+  // Bits cut short by the end of the file stay zero where they are missing.
+  LREAD(file, at + bits_at, bits);
+  if (top_down && info.biHeight > 1) {
+    kav::ReverseRows(at + bits_at, kav::DibRowSize(info.biWidth, info.biBitCount), info.biHeight);
+  }
+
+  GlobalUnlock(dib);
+  *result = dib;
+  _lclose(file);
+  return TRUE;
+}
+
+BOOL READBMP(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
+  if (!path || path[0] == '\0') return FALSE;
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) {
+    kav::ReportError(window, kav::msg::kCannotOpenFile, name);
+    return FALSE;
+  }
+
+  DWORD length = static_cast<DWORD>(kav::FileLength(file));
+  if (length >= kav::kMaxPictureFileSize) {
+    _lclose(file);
+    kav::ReportError(window, kav::msg::kFileTooLarge, name);
+    return FALSE;
+  }
+
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length + 1);
+  *result = block;
+  if (!block) {
+    _lclose(file);
+    kav::ReportError(window, kav::msg::kNotEnoughMemory, name);
+    return FALSE;
+  }
+
+  BITMAPFILEHEADER file_header{};
+  UINT got = kav::ReadBytes(file, &file_header, sizeof file_header);
+  if (got < sizeof(WORD) || file_header.bfType != kav::kBitmapSignature) {
+    _lclose(file);
+    kav::ReportError(window, kav::msg::kNotABitmapFile, name);
+    GlobalFree(block);
+    *result = 0;
+    return FALSE;
+  }
+
+  // Everything behind the file header, unchanged; the file holds fewer bytes than asked, so the
+  // read stops at its end.
+  auto* at = static_cast<BYTE*>(GlobalLock(block));
+  if (!at) {
+    _lclose(file);
+    kav::ReportError(window, kav::msg::kNotEnoughMemory, name);
+    GlobalFree(block);
+    *result = 0;
+    return FALSE;
+  }
+  LREAD(file, at, length);
+  _lclose(file);
+  GlobalUnlock(block);
+  return TRUE;
+}
