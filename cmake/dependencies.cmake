@@ -1,1 +1,5 @@
 # Third-party libraries of the library itself (not of its tools or tests).
+
+# libtiff decodes TIFF files for READTIF.
+find_package(TIFF REQUIRED)
+target_link_libraries(kavlib1_deps INTERFACE TIFF::TIFF)

@@ -1,0 +1,515 @@
+#include "import/tiff_reader.h"
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "dib/dib_header.h"
+#include "frame/file_ops.h"
+#include "frame/messages.h"
+#include "frame/report_error.h"
+#include "kavlib1/exports.h"
+#include "kavlib1/gdi.h"
+#include "kavlib1/kernel.h"
+#include "kavlib1/user.h"
+
+namespace kav {
+namespace {
+
+// The handlers' text buffer, its terminating NUL included.
+constexpr size_t kHandlerTextBuffer = 100;
+// Resolutions below this, with no absolute unit, mark a picture drawn for a coarse device.
+constexpr float kEnlargeBelow = 10.0f;
+// Bytes behind the decoded row in the scanline buffer: a DIB row is up to 3 bytes longer.
+constexpr DWORD kScanlineSlack = 3;
+// The largest local block: its size is a 16-bit number.
+constexpr uint64_t kLocalBlockLimit = 0xFFFF;
+// libtiff's own words when asked for a scanline of a tiled picture.
+constexpr const char* kTiledRefusal = "Can not read scanlines from a tiled image";
+
+// ---------------------------------------------------------------------------------------------
+// libtiff's access to the file that READTIF opened: reads through LREAD, seeks and closes through
+// the platform, and no mapping, so that every byte comes through the platform's files.
+
+struct ClientFile {
+  HFILE file;
+  bool closed;  // libtiff has closed the file
+};
+
+ClientFile* Client(thandle_t handle) {
+  return static_cast<ClientFile*>(handle);
+}
+
+tmsize_t ReadFile(thandle_t handle, void* buffer, tmsize_t size) {
+  if (size <= 0 || static_cast<uint64_t>(size) > 0xFFFFFFFFu) return 0;
+  return static_cast<tmsize_t>(LREAD(Client(handle)->file, buffer, static_cast<DWORD>(size)));
+}
+
+tmsize_t WriteFile(thandle_t, void*, tmsize_t) {
+  return 0;
+}  // the file is open for reading only
+
+toff_t SeekFile(thandle_t handle, toff_t offset, int whence) {
+  int origin;
+  switch (whence) {
+    case SEEK_SET:
+      origin = 0;
+      break;
+    case SEEK_CUR:
+      origin = 1;
+      break;
+    case SEEK_END:
+      origin = 2;
+      break;
+    default:
+      return static_cast<toff_t>(-1);
+  }
+  // libtiff passes a backward move as the two's complement of its distance.
+  auto distance = static_cast<int64_t>(offset);
+  if (distance < INT32_MIN || distance > INT32_MAX) return static_cast<toff_t>(-1);
+  LONG at = _llseek(Client(handle)->file, static_cast<LONG>(distance), origin);
+  return at < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(at);
+}
+
+int CloseFile(thandle_t handle) {
+  ClientFile* client = Client(handle);
+  if (!client->closed) {
+    _lclose(client->file);
+    client->closed = true;
+  }
+  return 0;
+}
+
+toff_t FileSize(thandle_t handle) {
+  LONG length = FileLength(Client(handle)->file);
+  return length < 0 ? 0 : static_cast<toff_t>(length);
+}
+
+int MapFile(thandle_t, void**, toff_t*) {
+  return 0;
+}  // refused: libtiff reads instead
+void UnmapFile(thandle_t, void*, toff_t) {}
+
+// ---------------------------------------------------------------------------------------------
+// Header, colour table and layout of the picture.
+
+bool IsDibBitCount(DWORD bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 24;
+}
+
+// Every pixel holds the samples the row builders take, or can be reduced to them in place.
+bool HasUsableSamples(WORD photometric, WORD samples, WORD planar) {
+  if (samples == 1) return true;
+  if (planar != PLANARCONFIG_CONTIG) return false;
+  if (photometric == PHOTOMETRIC_RGB) return samples >= 3;
+  return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+}
+
+void PutRgbQuad(BYTE* table, DWORD index, BYTE red, BYTE green, BYTE blue) {
+  BYTE* entry = table + 4 * index;
+  entry[0] = blue;
+  entry[1] = green;
+  entry[2] = red;
+  entry[3] = 0;
+}
+
+// The grey ramp of a grey picture: index 0 black and the last white, or the other way round.
+void FillGreyTable(BYTE* table, DWORD colors, bool white_is_zero) {
+  const DWORD step = 255 / (colors - 1);  // 255, 17 or 1: the ramp's steps are whole numbers
+  for (DWORD i = 0; i < colors; ++i) {
+    auto grey = static_cast<BYTE>((white_is_zero ? colors - 1 - i : i) * step);
+    PutRgbQuad(table, i, grey, grey, grey);
+  }
+}
+
+// The palette's 16-bit values, of which the high bytes are the colours.
+void FillPaletteTable(BYTE* table, DWORD colors, const uint16_t* red, const uint16_t* green,
+                      const uint16_t* blue) {
+  for (DWORD i = 0; i < colors; ++i)
+    PutRgbQuad(table, i, static_cast<BYTE>(red[i] >> 8), static_cast<BYTE>(green[i] >> 8),
+               static_cast<BYTE>(blue[i] >> 8));
+}
+
+// Bytes one source pixel becomes in an enlarged row (f even, a multiple of 8 at one bit).
+uint64_t EnlargedPixelBytes(WORD bit_count, DWORD factor) {
+  switch (bit_count) {
+    case 1:
+      return factor >> 3;
+    case 4:
+      return factor >> 1;
+    case 8:
+      return factor;
+    case 24:
+      return uint64_t{factor} * 3;
+    default:
+      return 0;
+  }
+}
+
+// Pixels of a scanline that lie wholly within its bytes.
+uint64_t PixelsWithin(DWORD scan_size, WORD bit_count) {
+  switch (bit_count) {
+    case 1:
+      return uint64_t{scan_size} * 8;
+    case 4:
+      return uint64_t{scan_size} * 2;
+    case 8:
+      return scan_size;
+    case 24:
+      return scan_size / 3;
+    default:
+      return 0;
+  }
+}
+
+DWORD Smallest(uint64_t a, uint64_t b, uint64_t c) {
+  uint64_t m = a < b ? a : b;
+  return static_cast<DWORD>(m < c ? m : c);
+}
+
+// The last 24-bit pixel when the scanline ends inside it: its missing bytes count as 0.
+void CutRgbPixel(const BYTE* at, DWORD have, BYTE bgr[3]) {
+  bgr[0] = 0;
+  bgr[1] = have > 1 ? at[1] : 0;
+  bgr[2] = have > 0 ? at[0] : 0;
+}
+
+bool installed_handlers = false;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// libtiff's messages.
+
+void TiffErrorHandler(const char* module, const char* format, va_list arguments) {
+  char text[kHandlerTextBuffer];
+  if (std::vsnprintf(text, sizeof text, format ? format : "", arguments) < 0) text[0] = '\0';
+  MessageBox(GetActiveWindow(), text, module, MB_OK);
+}
+
+void TiffWarningHandler(const char* module, const char* format, va_list arguments) {
+  char text[kHandlerTextBuffer];
+  if (std::vsnprintf(text, sizeof text, format ? format : "", arguments) < 0) text[0] = '\0';
+  MessageBox(GetActiveWindow(), text, module, MB_OK);
+}
+
+void InstallTiffHandlers() {
+  if (installed_handlers) return;
+  TIFFSetErrorHandler(&TiffErrorHandler);
+  TIFFSetWarningHandler(&TiffWarningHandler);
+  installed_handlers = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enlargement.
+
+bool WantsEnlargement(WORD resolution_unit, TiffResolution x, TiffResolution y) {
+  if (resolution_unit >= RESUNIT_INCH) return false;
+  if (!x.present || !y.present) return false;
+  return x.value < kEnlargeBelow && y.value < kEnlargeBelow;  // false for a NaN
+}
+
+DWORD EnlargementFactor(WORD screen_width, DWORD image_width, WORD bit_count) {
+  if (image_width == 0) return 1;
+  uint64_t q = screen_width / (uint64_t{image_width} * 4);
+  if (q & 1) ++q;
+  if (bit_count == 1) q = (q + 7) & ~uint64_t{7};
+  return q == 0 ? 1 : static_cast<DWORD>(q);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows.
+
+void BuildPlainRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size, DWORD width,
+                   WORD bit_count) {
+  if (bit_count != 24) {
+    DWORD n = scan_size < row_size ? scan_size : row_size;
+    std::memcpy(row, scan, n);
+    std::memset(row + n, 0, row_size - n);
+    return;
+  }
+  const uint64_t fit = row_size / 3;
+  const DWORD whole = Smallest(width, PixelsWithin(scan_size, 24), fit);
+  BYTE* out = row;
+  const BYTE* in = scan;
+  for (DWORD p = 0; p < whole; ++p, in += 3, out += 3) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+  }
+  if (whole < width && whole < fit) {
+    CutRgbPixel(in, scan_size - whole * 3, out);
+    out += 3;
+  }
+  std::memset(out, 0, static_cast<size_t>(row + row_size - out));
+}
+
+void BuildEnlargedRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size, DWORD width,
+                      WORD bit_count, DWORD factor) {
+  const uint64_t pixel_bytes = EnlargedPixelBytes(bit_count, factor);
+  if (pixel_bytes == 0) {
+    std::memset(row, 0, row_size);
+    return;
+  }
+  const uint64_t fit = row_size / pixel_bytes;
+  const DWORD n = Smallest(width, PixelsWithin(scan_size, bit_count), fit);
+  const auto run = static_cast<size_t>(pixel_bytes);
+  BYTE* out = row;
+  switch (bit_count) {
+    case 8:
+      for (DWORD p = 0; p < n; ++p, out += run) std::memset(out, scan[p], run);
+      break;
+    case 4:
+      for (DWORD p = 0; p < n; ++p, out += run) {
+        unsigned v = (scan[p >> 1] >> ((~p & 1u) << 2)) & 0x0Fu;
+        std::memset(out, static_cast<int>(v * 0x11u), run);
+      }
+      break;
+    case 1:
+      for (DWORD p = 0; p < n; ++p, out += run) {
+        unsigned bit = (scan[p >> 3] >> (7u - (p & 7u))) & 1u;
+        std::memset(out, bit ? 0xFF : 0, run);
+      }
+      break;
+    case 24: {
+      const BYTE* in = scan;
+      BYTE bgr[3];
+      DWORD cut = n < width && n < fit && scan_size > n * 3 ? 1 : 0;
+      for (DWORD p = 0; p < n + cut; ++p, in += 3) {
+        if (p < n) {
+          bgr[0] = in[2];
+          bgr[1] = in[1];
+          bgr[2] = in[0];
+        } else {
+          CutRgbPixel(in, scan_size - n * 3, bgr);
+        }
+        for (DWORD k = 0; k < factor; ++k, out += 3) std::memcpy(out, bgr, 3);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  std::memset(out, 0, static_cast<size_t>(row + row_size - out));
+}
+
+void KeepLeadingSamples(BYTE* scan, DWORD scan_size, DWORD width, WORD bits_per_sample, WORD samples,
+                        WORD kept) {
+  if (samples <= kept || kept == 0 || bits_per_sample == 0) return;
+  const uint64_t stride_bits = uint64_t{samples} * bits_per_sample;
+  const uint64_t pixels_within = uint64_t{scan_size} * 8 / stride_bits;
+  const DWORD pixels = static_cast<DWORD>(width < pixels_within ? width : pixels_within);
+  size_t end = 0;  // bytes of the reduced row
+  if (bits_per_sample % 8 == 0) {
+    const size_t keep = size_t{kept} * (bits_per_sample / 8u);
+    const size_t stride = static_cast<size_t>(stride_bits / 8);
+    const BYTE* in = scan;
+    BYTE* out = scan;
+    for (DWORD p = 0; p < pixels; ++p, in += stride)
+      for (size_t k = 0; k < keep; ++k) *out++ = in[k];
+    end = static_cast<size_t>(out - scan);
+  } else if (8 % bits_per_sample == 0 && kept == 1) {
+    // Samples of 1, 2 or 4 bits, the first of each pixel, packed from the most significant bit.
+    const unsigned mask = (1u << bits_per_sample) - 1u;
+    unsigned pending = 0, pending_bits = 0;
+    uint64_t at = 0;  // bit position of the current pixel's first sample
+    for (DWORD p = 0; p < pixels; ++p, at += stride_bits) {
+      unsigned shift = 8u - bits_per_sample - static_cast<unsigned>(at & 7u);
+      unsigned v = (scan[at >> 3] >> shift) & mask;
+      pending = (pending << bits_per_sample) | v;
+      pending_bits += bits_per_sample;
+      if (pending_bits == 8) {
+        scan[end++] = static_cast<BYTE>(pending);
+        pending = 0;
+        pending_bits = 0;
+      }
+    }
+    if (pending_bits) scan[end++] = static_cast<BYTE>(pending << (8u - pending_bits));
+  } else {
+    return;  // no such layout reaches the row builders
+  }
+  std::memset(scan + end, 0, scan_size - end);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The conversion.
+
+BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result) {
+  *result = 0;
+  InstallTiffHandlers();
+
+  ClientFile client{file, false};
+  TIFF* tiff = TIFFClientOpen(path, "r", &client, ReadFile, WriteFile, SeekFile, CloseFile, FileSize, MapFile,
+                              UnmapFile);
+  if (!tiff) {
+    if (!client.closed) _lclose(file);  // libtiff has shown its reason
+    return 0;
+  }
+  // Rows of a tiled picture cannot be read as scanlines: refused as libtiff refuses them.
+  if (TIFFIsTiled(tiff)) {
+    TIFFError(path, "%s", kTiledRefusal);
+    TIFFClose(tiff);
+    return 0;
+  }
+
+  WORD resolution_unit = 0;
+  TiffResolution x_resolution, y_resolution;
+  uint32_t length = 0, width = 0;
+  WORD bits_per_sample = 1;  // the TIFF default when the tag is absent
+  WORD photometric = 0;
+  TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &resolution_unit);
+  x_resolution.present = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x_resolution.value) == 1;
+  y_resolution.present = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y_resolution.value) == 1;
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits_per_sample);
+  bool have_photometric = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
+  WORD samples = 1, planar = PLANARCONFIG_CONTIG;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+
+  const bool rgb = photometric == PHOTOMETRIC_RGB;
+  const DWORD effective_bits = rgb ? DWORD{bits_per_sample} * 3 : bits_per_sample;
+  if (!IsDibBitCount(effective_bits) || !have_photometric ||
+      !HasUsableSamples(photometric, samples, planar) || width == 0) {
+    ReportError(window, msg::kImageFormatError, path);
+    TIFFClose(tiff);
+    return 0;
+  }
+  const auto bit_count = static_cast<WORD>(effective_bits);
+  const DWORD colors = rgb ? 0 : ColorsForBitCount(bit_count);
+  const WORD kept_samples = rgb ? 3 : 1;
+
+  DWORD factor = 1;
+  if (WantsEnlargement(resolution_unit, x_resolution, y_resolution)) {
+    HDC screen = GetDC(0);
+    auto screen_width = static_cast<WORD>(GetDeviceCaps(screen, HORZRES));
+    ReleaseDC(0, screen);
+    factor = EnlargementFactor(screen_width, width, bit_count);
+  }
+
+  // The DIB's dimensions are signed 32-bit numbers and its block a 32-bit length.
+  const uint64_t dib_width = uint64_t{width} * factor;
+  const uint64_t dib_height = uint64_t{length} * factor;
+  const DWORD header_size = kInfoHeaderSize + 4 * colors;
+  const uint64_t row_size = (dib_width * bit_count + 31) / 32 * 4;
+  if (dib_width > INT32_MAX || dib_height > INT32_MAX ||
+      (dib_height != 0 && row_size > (0xFFFFFFFFu - header_size) / dib_height)) {
+    ReportError(window, msg::kImageFormatError, path);
+    TIFFClose(tiff);
+    return 0;
+  }
+  const auto image_size = static_cast<DWORD>(row_size * dib_height);
+
+  HGLOBAL header_block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, header_size);
+  BYTE* header = header_block ? static_cast<BYTE*>(GlobalLock(header_block)) : nullptr;
+  if (!header) {
+    if (header_block) GlobalFree(header_block);
+    TIFFClose(tiff);
+    return 0;
+  }
+  BITMAPINFOHEADER info{};
+  info.biSize = kInfoHeaderSize;
+  info.biWidth = static_cast<LONG>(dib_width);
+  info.biHeight = static_cast<LONG>(dib_height);
+  info.biPlanes = 1;
+  info.biBitCount = bit_count;
+  info.biCompression = BI_RGB;
+  info.biSizeImage = image_size;
+  info.biClrUsed = colors;
+  info.biClrImportant = colors;
+  std::memcpy(header, &info, sizeof info);
+  BYTE* table = header + kInfoHeaderSize;
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || !red || !green || !blue) {
+      ReportError(window, msg::kImageFormatError, path);
+      GlobalUnlock(header_block);
+      GlobalFree(header_block);
+      TIFFClose(tiff);
+      return 0;
+    }
+    FillPaletteTable(table, colors, red, green, blue);
+  } else if ((photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK) &&
+             colors != 0) {
+    FillGreyTable(table, colors, photometric == PHOTOMETRIC_MINISWHITE);
+  }
+
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, header_size + image_size);
+  BYTE* block = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
+  if (!block) {
+    if (dib) GlobalFree(dib);
+    ReportError(window, msg::kImageFormatError, path);
+    GlobalUnlock(header_block);
+    GlobalFree(header_block);
+    TIFFClose(tiff);
+    return 0;
+  }
+  std::memcpy(block, header, header_size);
+  GlobalUnlock(header_block);
+  GlobalFree(header_block);
+  BYTE* bits = block + header_size;
+
+  // One decoded row at a time, in a local block with three zero bytes behind the row.
+  const tmsize_t decoded_size = TIFFScanlineSize(tiff);
+  HLOCAL scan_block = 0;
+  BYTE* scan = nullptr;
+  if (decoded_size > 0 && static_cast<uint64_t>(decoded_size) + kScanlineSlack <= kLocalBlockLimit) {
+    scan_block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
+                            static_cast<UINT>(static_cast<DWORD>(decoded_size) + kScanlineSlack));
+    if (scan_block) scan = static_cast<BYTE*>(LocalLock(scan_block));
+  }
+  if (!scan) {
+    if (scan_block) LocalFree(scan_block);
+    ReportError(window, msg::kImageFormatError, path);
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    TIFFClose(tiff);
+    return 0;
+  }
+  const auto scan_size = static_cast<DWORD>(decoded_size) + kScanlineSlack;
+  const bool reduce = samples > kept_samples;
+  const auto row_bytes = static_cast<DWORD>(row_size);
+
+  for (uint32_t r = 0; r < length; ++r) {
+    // The file's first row is the top of the picture: the last group of the bottom-up rows.
+    BYTE* group = bits + (uint64_t{length} - 1 - r) * factor * row_size;
+    // A row that does not decode is built from what the buffer holds; libtiff has said why.
+    bool decoded = TIFFReadScanline(tiff, scan, r, 0) == 1;
+    if (reduce && decoded)
+      KeepLeadingSamples(scan, static_cast<DWORD>(decoded_size), width, bits_per_sample, samples,
+                         kept_samples);
+    if (factor == 1) {
+      BuildPlainRow(group, row_bytes, scan, scan_size, width, bit_count);
+    } else {
+      BuildEnlargedRow(group, row_bytes, scan, scan_size, width, bit_count, factor);
+      for (DWORD k = 1; k < factor; ++k) std::memcpy(group + uint64_t{k} * row_size, group, row_bytes);
+    }
+  }
+
+  LocalUnlock(scan_block);
+  LocalFree(scan_block);
+  GlobalUnlock(dib);
+  TIFFClose(tiff);
+  *result = dib;
+  return 1;
+}
+
+}  // namespace kav
+
+BOOL READTIF(HWND hwnd, LPCSTR path, LPCSTR name, HGLOBAL* result) {
+  if (!path || path[0] == '\0' || !result) return 0;
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) {
+    kav::ReportError(hwnd, kav::msg::kCannotOpenFile, name);
+    return 0;
+  }
+  if (static_cast<DWORD>(kav::FileLength(file)) >= kav::kMaxPictureFileSize) {
+    _lclose(file);
+    kav::ReportError(hwnd, kav::msg::kFileTooLarge, name);
+    return 0;
+  }
+  return kav::TiffToDib(hwnd, file, path, result) ? 1 : 0;
+}

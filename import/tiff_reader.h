@@ -1,0 +1,53 @@
+// The TIFF reader: READTIF opens the file, TiffToDib hands it to libtiff and turns the first image
+// into a packed DIB of 1, 4, 8 or 24 bits per pixel.
+#pragma once
+
+#include <cstdarg>
+
+#include "kavlib1/wintypes.h"
+
+namespace kav {
+
+// Converts the TIFF picture in an open file into a packed DIB. Owns `file` from the call on: it is
+// closed on every path. Sets *result to 0 first, and to the DIB's handle on success. 1 or 0.
+BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result);
+
+// libtiff's messages, each shown in a box owned by the active window with the module text as the
+// caption. The text is cut after 99 characters.
+void TiffErrorHandler(const char* module, const char* format, va_list arguments);
+void TiffWarningHandler(const char* module, const char* format, va_list arguments);
+
+// Installs the two handlers as libtiff's process-wide handlers; later calls do nothing.
+void InstallTiffHandlers();
+
+// Resolution values as libtiff reports them: `present` is false for an absent tag.
+struct TiffResolution {
+  bool present = false;
+  float value = 0.0f;
+};
+
+// Whether a picture is enlarged: it declares no absolute unit (0 or 1, 0 when the tag is absent)
+// and both resolutions are present and below 10.
+bool WantsEnlargement(WORD resolution_unit, TiffResolution x, TiffResolution y);
+
+// The whole factor by which such a picture is enlarged: the screen width over four picture
+// widths, made even, and a multiple of 8 at one bit per pixel. A factor that comes out 0 (a
+// picture wider than a quarter of the screen) and a width of 0 give 1: the size is kept.
+DWORD EnlargementFactor(WORD screen_width, DWORD image_width, WORD bit_count);
+
+// Row builders. Each writes every one of the `row_size` bytes of a DIB row from a decoded scanline
+// of `scan_size` bytes; scanline bytes beyond `scan_size` count as 0, and the padding after the
+// row's pixels is 0. `width` is the picture's width in pixels, `bit_count` 1, 4, 8 or 24.
+//
+// A plain row: the scanline's bytes as they are, at 24 bits with each RGB pixel stored as BGR.
+void BuildPlainRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size, DWORD width, WORD bit_count);
+// An enlarged row: each pixel repeated `factor` times (an even factor, a multiple of 8 at 1 bit).
+void BuildEnlargedRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size, DWORD width,
+                      WORD bit_count, DWORD factor);
+
+// Reduces a decoded row of `samples` samples of `bits_per_sample` bits per pixel, in place, to
+// the first `kept` samples of each pixel, and zeroes the bytes of `scan_size` after them.
+void KeepLeadingSamples(BYTE* scan, DWORD scan_size, DWORD width, WORD bits_per_sample, WORD samples,
+                        WORD kept);
+
+}  // namespace kav
