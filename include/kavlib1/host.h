@@ -38,6 +38,26 @@ KAV_API void KavSetScreenSize(int width, int height);
 KAV_API BOOL KavGetSurfaceSize(HDC dc, int* width, int* height);
 KAV_API BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes);
 
+/* The display driver's answer to a GetDIBits call without a bits buffer: whether it fills in
+ * biSizeImage (the default) or leaves it as the caller set it. A call that delivers bits always
+ * sets it to the bytes delivered. */
+KAV_API void KavSetDriverFillsSizeImage(BOOL fills);
+
+/* DIB decoding, the same that StretchDIBits draws with, for hosts that need a DIB's pixels:
+ * headers of either kind; 1, 4, 8, 16, 24 and 32 bits; BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS.
+ * `info` is the header and colour table, of which `info_bytes` may be read, `bits` the bits, of
+ * which `bits_bytes` may be read; nothing beyond either is. Bits missing at the end read as 0, and
+ * pixels that run-length data leave undrawn take colour-table entry 0.
+ * KavDibSize gives a DIB's width and height (positive, also for a top-down DIB) or FALSE for a
+ * header it does not decode. KavDecodeDib writes its pixels as 24-bit RGB (red, green, blue bytes),
+ * rows from the top down and not padded, into `rgb`, which must hold width x height x 3 bytes.
+ * KavDecodePackedDib does the same for a packed DIB (header, colour table, BI_BITFIELDS masks after
+ * a 40-byte header, then the bits) of `bytes` bytes. */
+KAV_API BOOL KavDibSize(LPCVOID info, size_t info_bytes, LONG* width, LONG* height);
+KAV_API BOOL KavDecodeDib(LPCVOID info, size_t info_bytes, LPCVOID bits, size_t bits_bytes, BYTE* rgb,
+                          size_t rgb_bytes);
+KAV_API BOOL KavDecodePackedDib(LPCVOID dib, size_t bytes, BYTE* rgb, size_t rgb_bytes);
+
 /* Windows. Every window lives on one level: a child window (WS_CHILD in `style`) among the children
  * of `parent`, any other window among the top-level windows of the screen, `parent` being then its
  * owner (or 0). `rect` is in screen coordinates (null for an empty one at 0, 0); an inverted one is
