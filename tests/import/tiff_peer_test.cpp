@@ -1,0 +1,308 @@
+// The TIFF reader against libtiff's own reading of the same files (TIFFReadRGBAImage): real files
+// of the corpus, and files that tiffcp and ImageMagick make in every layout the reader takes.
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "import/tiff_reader.h"
+#include "support/dib_pixels.h"
+#include "support/fixtures.h"
+#include "support/tiff_files.h"
+
+namespace {
+
+using kavtest::RgbImage;
+
+constexpr const char* kImageMagick = "/usr/bin/convert-im6.q16";
+
+struct Decoded {
+  BOOL result = 0;
+  RgbImage dib;
+  std::vector<std::string> boxes;
+};
+
+// What libtiff says of a file's first directory, for the comparisons that depend on it.
+struct Layout {
+  bool palette = false;
+  bool eight_bit_colour_map = false;  // a map of values below 256, which libtiff takes as 8-bit
+  bool unassociated_alpha = false;
+  uint16_t compression = COMPRESSION_NONE;
+};
+
+Layout LayoutOf(const std::string& path) {
+  Layout layout;
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) return layout;
+  uint16_t photometric = 0, bits = 1, count = 0;
+  uint16_t* kinds = nullptr;
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  layout.palette = photometric == PHOTOMETRIC_PALETTE;
+  TIFFGetField(t, TIFFTAG_COMPRESSION, &layout.compression);
+  uint16_t *red, *green, *blue;
+  if (layout.palette && bits <= 8 && TIFFGetField(t, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+    layout.eight_bit_colour_map = true;
+    for (uint32_t i = 0; i < (1u << bits); ++i)
+      if (red[i] >= 256 || green[i] >= 256 || blue[i] >= 256) layout.eight_bit_colour_map = false;
+  }
+  if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0)
+    layout.unassociated_alpha = kinds[0] == EXTRASAMPLE_UNASSALPHA;
+  TIFFClose(t);
+  return layout;
+}
+
+class TiffPeerTest : public kavtest::PlatformTest {
+ protected:
+  Decoded Decode(const std::string& path) {
+    Decoded d;
+    presenter_.clear();
+    HGLOBAL dib = 0;
+    d.result = READTIF(0, path.c_str(), "f.tif", &dib);
+    d.boxes = presenter_.texts();
+    if (dib) {
+      d.dib = kavtest::DibPixels(dib);
+      GlobalFree(dib);
+    }
+    return d;
+  }
+
+  // "" when the reader's DIB shows libtiff's pixels (each repeated f x f times in an enlarged
+  // picture); otherwise the first difference.
+  static std::string Compare(const std::string& path, const RgbImage& got) {
+    if (!got.error.empty()) return "the DIB: " + got.error;
+    std::vector<uint8_t> alpha;
+    const RgbImage want = kavtest::ReadTiffAsRgb(path, &alpha);
+    if (!want.error.empty()) return "libtiff: " + want.error;
+    if (want.width == 0 || got.width % want.width != 0 ||
+        got.height != got.width / want.width * want.height) {
+      std::ostringstream s;
+      s << "size " << got.width << "x" << got.height << ", libtiff " << want.width << "x" << want.height;
+      return s.str();
+    }
+    const Layout layout = LayoutOf(path);
+    const int f = got.width / want.width;
+    // libtiff scales 16-bit colour-map values by 255/65535 where the reader takes the high byte.
+    const int tolerance = layout.palette ? 1 : 0;
+    for (int y = 0; y < got.height; ++y)
+      for (int x = 0; x < got.width; ++x) {
+        const size_t i =
+            static_cast<size_t>(y / f) * static_cast<size_t>(want.width) + static_cast<size_t>(x / f);
+        if (layout.unassociated_alpha && alpha[i] != 255) continue;  // libtiff premultiplies those
+        const uint8_t* g = got.at(x, y);
+        const uint8_t* w = want.at(x / f, y / f);
+        for (int k = 0; k < 3; ++k)
+          if (std::abs(g[k] - w[k]) > tolerance) {
+            std::ostringstream s;
+            s << "pixel " << x << "," << y << ": " << int{g[0]} << "," << int{g[1]} << "," << int{g[2]}
+              << ", libtiff " << int{w[0]} << "," << int{w[1]} << "," << int{w[2]};
+            return s.str();
+          }
+      }
+    return "";
+  }
+};
+
+// Files of the corpus whose layouts the reader takes: they must convert, as libtiff reads them.
+TEST_F(TiffPeerTest, TheCorpusFilesOfTheLayoutsTakenMatchLibtiff) {
+  const std::string folder = kavtest::CorpusFile("tif");
+  KAV_SKIP_UNLESS_CORPUS(folder);
+  const char* const taken[] = {
+      "libtiff-minisblack-1c-8b.tiff",
+      "libtiff-miniswhite-1c-1b.tiff",
+      "libtiff-palette-1c-1b.tiff",
+      "libtiff-palette-1c-4b.tiff",
+      "libtiff-palette-1c-8b.tiff",
+      "libtiff-rgb-3c-8b.tiff",
+      "libtiff-quad-lzw-compat.tiff",
+      "ltnet-g3test.tif",
+      "ltnet-fax2d.tif",
+      "ltnet-jello.tif",
+      "ltnet-cramps.tif",
+      "ltnet-jim___ah.tif",
+      "ltnet-jim___cg.tif",
+      "ltnet-jim___dg.tif",
+      "ltnet-strike.tif",
+      "ltnet-GMARBLES.TIF",
+      "ltnet-tiger-minisblack-strip-01.tif",
+      "ltnet-tiger-minisblack-strip-04.tif",
+      "ltnet-tiger-palette-strip-04.tif",
+      "ltnet-tiger-palette-strip-08.tif",
+      "ltnet-tiger-rgb-strip-contig-08.tif",
+      "ltnet-flower-minisblack-04.tif",
+      "ltnet-flower-palette-08.tif",
+      "ltnet-flower-rgb-contig-08.tif",
+      "pillow-hopper.tif",
+      "pillow-hopper_lzw.tif",
+      "pillow-hopper_gray_4bpp.tif",
+      "pillow-tiff_gray_2_4_bpp-hopper4I.tif",
+      "pillow-copyleft.tiff",
+      "im-input_16.tiff",
+      "im-input_256.tiff",
+      "im-input_gray_4bit.tiff",
+      "im-input_gray_8bit.tiff",
+      "im-input_truecolor.tiff",
+      "devil-rgb4lzw.tif",
+      "devil-rgb24pb.tif",
+      "ltnet-FLAG_T24.TIF",
+      "ltnet-XING_T24.TIF",
+      "ltnet-G31D.TIF",
+      "ltnet-G32D.TIF",
+      "ltnet-CCITT_1.TIF",
+      "pillow-issue_2278.tif",
+      "pillow-multipage.tiff",
+  };
+  for (const char* name : taken) {
+    const std::string path = kavtest::CorpusFile("tif/" + std::string(name));
+    if (path.empty()) {
+      ADD_FAILURE() << name << " is missing from the corpus";
+      continue;
+    }
+    const Decoded d = Decode(path);
+    EXPECT_EQ(d.result, 1) << name << (d.boxes.empty() ? "" : ": " + d.boxes.back());
+    if (d.result) {
+      EXPECT_EQ(Compare(path, d.dib), "") << name;
+    }
+  }
+}
+
+// Files of the corpus in layouts the reader refuses: message 211 with the path, or, for tiles,
+// libtiff's own words with the path as caption.
+TEST_F(TiffPeerTest, TheCorpusFilesOfOtherLayoutsAreRefused) {
+  KAV_SKIP_UNLESS_CORPUS(kavtest::CorpusFile("tif"));
+  const std::pair<const char*, const char*> refused[] = {
+      {"libtiff-minisblack-2c-8b-alpha.tiff", "image format error"},  // separate planes
+      {"ltnet-flower-rgb-planar-08.tif", "image format error"},
+      {"ltnet-tiger-rgb-strip-planar-08.tif", "image format error"},
+      {"libtiff-minisblack-1c-16b.tiff", "image format error"},  // 16 bits
+      {"libtiff-rgb-3c-16b.tiff", "image format error"},
+      {"pillow-tiff_gray_2_4_bpp-hopper2I.tif", "image format error"},  // 2 bits
+      {"pillow-12bit.cropped.tif", "image format error"},
+      {"pillow-rdf.tif", "image format error"},  // a palette of two samples
+      {"ltnet-tiger-minisblack-tile-04.tif", "Can not read scanlines from a tiled image"},
+      {"ltnet-tiger-palette-tile-08.tif", "Can not read scanlines from a tiled image"},
+  };
+  for (const auto& [name, text] : refused) {
+    const std::string path = kavtest::CorpusFile("tif/" + std::string(name));
+    ASSERT_FALSE(path.empty()) << name;
+    const Decoded d = Decode(path);
+    EXPECT_EQ(d.result, 0) << name;
+    ASSERT_FALSE(d.boxes.empty()) << name;
+    EXPECT_EQ(d.boxes.back().substr(0, std::strlen(text)), text) << name;
+  }
+}
+
+// Every other file, damaged ones included: whatever the reader takes matches libtiff, and whatever
+// it refuses leaves nothing behind (the fixture checks the live objects).
+TEST_F(TiffPeerTest, EveryCorpusFileIsReadSafely) {
+  const std::vector<std::string> files = kavtest::CorpusFolder("tif");
+  if (files.empty()) GTEST_SKIP() << "the corpus of real files is not beside the project";
+  size_t converted = 0;
+  for (const std::string& path : files) {
+    const Decoded d = Decode(path);
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!d.result) continue;
+    ++converted;
+    // A damaged file: where a row does not decode the reader repeats the row before it.
+    if (!d.boxes.empty()) continue;
+    const Layout layout = LayoutOf(path);
+    // libtiff takes a map of values below 256 as 8-bit; the reader takes the high bytes.
+    if (layout.eight_bit_colour_map) continue;
+    // libtiff's ThunderScan decoder ends some rows differently when it decodes by scanline.
+    if (layout.compression == COMPRESSION_THUNDERSCAN) continue;
+    const std::string difference = Compare(path, d.dib);
+    if (difference.rfind("libtiff: ", 0) == 0) continue;  // libtiff's own reading fails
+    EXPECT_EQ(difference, "") << name;
+  }
+  EXPECT_GT(converted, 30u);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of each grey, palette and RGB layout, with rows that are not all alike.
+std::vector<kavtest::TiffPicture> BasePictures() {
+  std::vector<kavtest::TiffPicture> out;
+  const struct {
+    uint16_t bits, photometric, samples;
+  } layouts[] = {{1, 0, 1}, {1, 1, 1}, {4, 0, 1}, {4, 1, 1}, {8, 0, 1},
+                 {8, 1, 1}, {1, 3, 1}, {4, 3, 1}, {8, 3, 1}, {8, 2, 3}};
+  for (const auto& l : layouts) {
+    kavtest::TiffPicture p;
+    p.width = 37;
+    p.length = 19;
+    p.bits_per_sample = l.bits;
+    p.photometric = l.photometric;
+    p.samples_per_pixel = l.samples;
+    p.rows_per_strip = 4;
+    const size_t line = (size_t{p.width} * l.bits * l.samples + 7) / 8;
+    for (size_t i = 0; i < line * p.length; ++i)
+      p.rows.push_back(static_cast<uint8_t>((i * 7919u) >> (i % 5) ^ (i / line) * 13u));
+    if (l.photometric == PHOTOMETRIC_PALETTE)
+      for (uint32_t i = 0; i < (1u << l.bits); ++i) {
+        p.red.push_back(static_cast<uint16_t>((i * 37 % 256) * 257));
+        p.green.push_back(static_cast<uint16_t>((255 - i) % 256 * 257));
+        p.blue.push_back(static_cast<uint16_t>((i * 101 % 256) * 257));
+      }
+    out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TiffPeerTest, FilesThatTiffcpCompressesMatchLibtiff) {
+  if (!kavtest::HaveProgram("tiffcp")) GTEST_SKIP() << "tiffcp (libtiff-tools) is not installed";
+  int n = 0;
+  for (const kavtest::TiffPicture& p : BasePictures()) {
+    const std::string base = (dir_.path() / ("base" + std::to_string(n++) + ".tif")).string();
+    ASSERT_TRUE(kavtest::WriteTiff(base, p));
+    std::vector<std::string> schemes = {"none", "packbits", "lzw"};
+    if (p.bits_per_sample == 8) schemes.push_back("lzw:2");  // horizontal differencing
+    if (p.bits_per_sample == 1) schemes.push_back("g3");
+    for (const std::string& scheme : schemes) {
+      const std::string out = base + "." + scheme + ".tif";
+      ASSERT_TRUE(kavtest::Run("tiffcp -c " + scheme + " '" + base + "' '" + out + "'")) << scheme;
+      const std::string what = std::to_string(p.bits_per_sample) + " bits, photometric " +
+                               std::to_string(p.photometric) + ", " + scheme;
+      const Decoded d = Decode(out);
+      ASSERT_EQ(d.result, 1) << what;
+      EXPECT_TRUE(d.boxes.empty()) << what << ": " << d.boxes.front();
+      EXPECT_EQ(Compare(out, d.dib), "") << what;
+    }
+  }
+}
+
+TEST_F(TiffPeerTest, FilesThatImageMagickWritesMatchLibtiff) {
+  if (!std::filesystem::exists(kImageMagick))
+    GTEST_SKIP() << kImageMagick << " (imagemagick) is not installed";
+  const std::string grey = "-size 40x30 gradient:black-white -alpha off ";
+  const std::string colour = "-size 40x30 gradient:#102030-#f0e0d0 -alpha off ";
+  const std::string white_is_zero = "-define quantum:polarity=min-is-white ";
+  const std::pair<const char*, std::string> files[] = {
+      {"1-bit black is zero",
+       grey + "-type Bilevel -depth 1 -define quantum:polarity=min-is-black -compress None"},
+      {"1-bit white is zero, G3", grey + "-type Bilevel -compress Fax"},
+      {"4-bit black is zero, LZW", grey + "-depth 4 -type Grayscale -compress LZW"},
+      {"4-bit white is zero", grey + "-depth 4 -type Grayscale " + white_is_zero + "-compress None"},
+      {"8-bit black is zero", grey + "-depth 8 -type Grayscale -compress None"},
+      {"8-bit white is zero, PackBits", grey + "-depth 8 -type Grayscale " + white_is_zero + "-compress RLE"},
+      {"1-bit palette", colour + "-colors 2 -type Palette -compress None"},
+      {"4-bit palette", colour + "-colors 16 -type Palette -compress LZW"},
+      {"8-bit palette", colour + "-depth 8 -colors 200 -type Palette -compress None"},
+      {"RGB", colour + "-depth 8 -type TrueColor -compress None"},
+      {"RGB, LZW with differencing",
+       colour + "-depth 8 -type TrueColor -compress LZW -define tiff:predictor=2"},
+  };
+  int n = 0;
+  for (const auto& [what, options] : files) {
+    const std::string out = (dir_.path() / ("im" + std::to_string(n++) + ".tif")).string();
+    ASSERT_TRUE(kavtest::Run(std::string(kImageMagick) + " " + options + " '" + out + "'")) << what;
+    const Decoded d = Decode(out);
+    ASSERT_EQ(d.result, 1) << what << (d.boxes.empty() ? "" : ": " + d.boxes.back());
+    EXPECT_EQ(Compare(out, d.dib), "") << what;
+  }
+}
