@@ -27,6 +27,7 @@ const platform::ExportEntry* ExportTable(size_t* count) {
       KAV_EXPORT(24, READTIF, false),
       KAV_EXPORT(25, READWMF, false),
       KAV_EXPORT(26, READDIB, false),
+      KAV_EXPORT(27, READPCX, false),
   };
   *count = sizeof(table) / sizeof(table[0]);
   return table;

@@ -57,32 +57,6 @@ class BmpPeerTest : public PlatformTest {
   }
 };
 
-// A picture of `colors` distinct colours (0: a different colour at almost every pixel), with
-// a pattern that leaves no two neighbouring rows or columns alike.
-RgbImage Pattern(int width, int height, int colors) {
-  RgbImage image;
-  image.width = width;
-  image.height = height;
-  image.rgb.resize(static_cast<size_t>(width) * height * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = image.at(x, y);
-      if (colors == 0) {
-        p[0] = static_cast<uint8_t>(x * 7 + y);
-        p[1] = static_cast<uint8_t>(y * 5 + x / 3);
-        p[2] = static_cast<uint8_t>(x * y);
-        continue;
-      }
-      int i = (x * 3 + y * 5 + x * y / 7) % colors;
-      bool two = colors == 2;
-      p[0] = static_cast<uint8_t>(two ? i * 255 : i * 53);
-      p[1] = static_cast<uint8_t>(two ? i * 255 : i * 97 + 40);
-      p[2] = static_cast<uint8_t>(two ? i * 255 : i * 31 + 200);
-    }
-  }
-  return image;
-}
-
 uint32_t Le32At(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -158,7 +132,7 @@ TEST_F(BmpPeerTest, FilesThatNetpbmAndImageMagickWriteDecodeAsTheyReadThem) {
     for (auto [width, height] : sizes) {
       std::string what = std::string(w.netpbm ? "ppmtobmp " : "ImageMagick ") + w.options + " " +
                          std::to_string(width) + "x" + std::to_string(height);
-      ASSERT_TRUE(kavtest::WritePpm(source, Pattern(width, height, w.colors)));
+      ASSERT_TRUE(kavtest::WritePpm(source, kavtest::Pattern(width, height, w.colors)));
       std::string command =
           w.netpbm ? std::string("ppmtobmp ") + w.options + " " + Quoted(source) + " > " + Quoted(bmp)
                    : std::string(kImageMagick) + " " + Quoted(source) + " " + w.options + ":" + Quoted(bmp);

@@ -71,6 +71,7 @@ TEST_F(ModulesTest, TheLibraryModuleServesItsExportsByNameAndOrdinal) {
       {23, "READBMP", reinterpret_cast<FARPROC>(&READBMP)},
       {25, "READWMF", reinterpret_cast<FARPROC>(&READWMF)},
       {26, "READDIB", reinterpret_cast<FARPROC>(&READDIB)},
+      {27, "READPCX", reinterpret_cast<FARPROC>(&READPCX)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetProcAddress(lib, c.name), c.proc) << c.name;

@@ -159,6 +159,30 @@ bool WritePpm(const std::string& path, const RgbImage& image) {
   return static_cast<bool>(out);
 }
 
+RgbImage Pattern(int width, int height, int colors) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = image.at(x, y);
+      if (colors == 0) {
+        p[0] = static_cast<uint8_t>(x * 7 + y);
+        p[1] = static_cast<uint8_t>(y * 5 + x / 3);
+        p[2] = static_cast<uint8_t>(x * y);
+        continue;
+      }
+      int i = (x * 3 + y * 5 + x * y / 7) % colors;
+      bool two = colors == 2;
+      p[0] = static_cast<uint8_t>(two ? i * 255 : i * 53);
+      p[1] = static_cast<uint8_t>(two ? i * 255 : i * 97 + 40);
+      p[2] = static_cast<uint8_t>(two ? i * 255 : i * 31 + 200);
+    }
+  }
+  return image;
+}
+
 std::string FirstDifference(const RgbImage& got, const RgbImage& want) {
   if (!got.error.empty()) return "no picture: " + got.error;
   if (!want.error.empty()) return "no reference picture: " + want.error;

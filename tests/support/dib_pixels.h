@@ -31,6 +31,10 @@ RgbImage ReadPnm(const std::string& path);
 // Writes a P6 file.
 bool WritePpm(const std::string& path, const RgbImage& image);
 
+// A test picture of `colors` distinct colours (0: a different colour at almost every pixel), with
+// a pattern that leaves no two neighbouring rows or columns alike.
+RgbImage Pattern(int width, int height, int colors);
+
 // "" when both pictures have the same size and pixels; otherwise what differs first.
 std::string FirstDifference(const RgbImage& got, const RgbImage& want);
 

@@ -1,0 +1,342 @@
+#include "import/pcx_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "dib/dib_header.h"
+#include "frame/messages.h"
+#include "frame/report_error.h"
+#include "kavlib1/exports.h"
+#include "kavlib1/kernel.h"
+
+namespace kav {
+
+// The colours by index, each as blue, green, red (7 and 15 are both white).
+// clang-format off
+const BYTE PcxDefaultPalette[48] = {
+      0,   0,   0,  // 0
+      0,   0, 255,  // 1
+      0, 255,   0,  // 2
+      0, 255, 255,  // 3
+    255,   0,   0,  // 4
+    255,   0, 255,  // 5
+    255, 255,   0,  // 6
+    255, 255, 255,  // 7
+     85,  85, 255,  // 8
+     85,  85,  85,  // 9
+      0, 170,   0,  // 10
+    170,   0,   0,  // 11
+     85, 255, 255,  // 12
+    255,  85, 255,  // 13
+    255, 255,  85,  // 14
+    255, 255, 255,  // 15
+};
+// clang-format on
+
+namespace {
+
+#pragma pack(push, 1)
+struct PcxHeader {
+  BYTE manufacturer;
+  BYTE version;
+  BYTE encoding;
+  BYTE bits_per_pixel;
+  int16_t xmin, ymin, xmax, ymax;
+  int16_t hres, vres;
+  BYTE palette[48];  // 16 triples of red, green, blue
+  BYTE reserved;
+  BYTE planes;
+  int16_t bytes_per_line;
+  BYTE rest[60];
+};
+#pragma pack(pop)
+KAV_STATIC_SIZE(PcxHeader, 128);
+
+constexpr BYTE kManufacturer = 10;
+constexpr BYTE kPaletteMarker = 12;
+constexpr LONG kEndPaletteBytes = 769;  // the marker and 256 triples
+constexpr UINT kReadError = 0xFFFF;
+
+UINT ReadBytes(HFILE file, void* buffer, UINT count) {
+  UINT got = _lread(file, buffer, count);
+  return got == kReadError ? 0 : got;
+}
+
+// How decoded bytes reach the DIB rows.
+enum class Placement {
+  kDirect,  // one plane: byte x of a scan line is byte x of the row
+  kPlanes,  // three or four planes of 1 bit, packed into 4-bit pixels
+  kRgb,     // three planes of 8 bits: red, green, blue, interleaved as blue, green, red
+};
+
+// What the header says about the picture, in the sizes the decoding uses.
+struct PcxLayout {
+  Placement placement;
+  WORD bit_count;         // of the DIB
+  LONG width, height;     // W and H
+  size_t bytes_per_line;  // of one plane; 0 for a negative field
+  size_t planes;
+  size_t line_bytes;  // L: one decoded scan line, all its planes
+  size_t row_size;    // S
+  DWORD image_size;   // S x H
+};
+
+// The layouts the reader covers; false for any other, and for extents no DIB can have.
+bool DescribeLayout(const PcxHeader& h, PcxLayout* layout) {
+  int bits = h.bits_per_pixel, planes = h.planes;
+  if (planes == 1 && (bits == 1 || bits == 4 || bits == 8)) {
+    layout->placement = Placement::kDirect;
+    layout->bit_count = static_cast<WORD>(bits);
+  } else if (bits == 1 && (planes == 3 || planes == 4)) {
+    layout->placement = Placement::kPlanes;
+    layout->bit_count = 4;
+  } else if (bits == 8 && planes == 3) {
+    layout->placement = Placement::kRgb;
+    layout->bit_count = 24;
+  } else {
+    return false;
+  }
+  // The extents are 16-bit sums, as the format has always had them; negative ones describe no
+  // picture.
+  layout->width = static_cast<int16_t>(static_cast<uint16_t>(h.xmax - h.xmin + 1));
+  layout->height = static_cast<int16_t>(static_cast<uint16_t>(h.ymax - h.ymin + 1));
+  if (layout->width < 0 || layout->height < 0) return false;
+  layout->planes = static_cast<size_t>(planes);
+  layout->bytes_per_line = h.bytes_per_line > 0 ? static_cast<size_t>(h.bytes_per_line) : 0;
+  layout->line_bytes = layout->planes * layout->bytes_per_line;
+  layout->row_size = DibRowSize(layout->width, layout->bit_count);
+  uint64_t image = static_cast<uint64_t>(layout->row_size) * static_cast<uint64_t>(layout->height);
+  if (image + kInfoHeaderSize + 256 * sizeof(RGBQUAD) > UINT32_MAX) return false;
+  layout->image_size = static_cast<DWORD>(image);
+  return true;
+}
+
+// For each value of a plane byte (bit 7 the leftmost of 8 pixels), the four bytes of 4-bit pixels
+// that its bits give in plane 0, the first byte lowest; plane k shifts them left by k.
+constexpr std::array<uint32_t, 256> MakePlaneSpread() {
+  std::array<uint32_t, 256> spread{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    uint32_t word = 0;
+    for (uint32_t m = 0; m < 4; ++m) {
+      uint32_t left = (v >> (7 - 2 * m)) & 1, right = (v >> (6 - 2 * m)) & 1;
+      word |= (left << 4 | right) << (8 * m);
+    }
+    spread[v] = word;
+  }
+  return spread;
+}
+constexpr std::array<uint32_t, 256> kPlaneSpread = MakePlaneSpread();
+
+// Places one decoded scan line, held in `line`, in its DIB row.
+void PlaceLine(const PcxLayout& layout, const BYTE* line, BYTE* row) {
+  const size_t bpl = layout.bytes_per_line;
+  switch (layout.placement) {
+    case Placement::kDirect:
+      std::memcpy(row, line, std::min(layout.line_bytes, layout.row_size));
+      break;
+    case Placement::kPlanes: {
+      // Plane byte b holds pixels 8b to 8b + 7, which are row bytes 4b to 4b + 3.
+      const size_t words = std::min(bpl, layout.row_size / 4);
+      const BYTE* p0 = line;
+      const BYTE* p1 = line + bpl;
+      const BYTE* p2 = line + 2 * bpl;
+      const BYTE* p3 = layout.planes == 4 ? line + 3 * bpl : nullptr;
+      for (size_t b = 0; b < words; ++b) {
+        uint32_t word = kPlaneSpread[p0[b]] | kPlaneSpread[p1[b]] << 1 | kPlaneSpread[p2[b]] << 2;
+        if (p3) word |= kPlaneSpread[p3[b]] << 3;
+        std::memcpy(row + 4 * b, &word, sizeof word);
+      }
+      break;
+    }
+    case Placement::kRgb: {
+      const size_t pixels = std::min(bpl, static_cast<size_t>(layout.width));
+      const BYTE* red = line;
+      const BYTE* green = line + bpl;
+      const BYTE* blue = line + 2 * bpl;
+      for (size_t i = 0; i < pixels; ++i) {
+        row[3 * i] = blue[i];
+        row[3 * i + 1] = green[i];
+        row[3 * i + 2] = red[i];
+      }
+      break;
+    }
+  }
+}
+
+// True when a single plane decodes straight into the rows: every byte of a scan line lies
+// within the row.
+bool DecodesInPlace(const PcxLayout& layout) {
+  return layout.placement == Placement::kDirect && layout.line_bytes <= layout.row_size;
+}
+
+// Decodes the run-length data into the rows, scan line 0 into the top row. `line` holds one scan
+// line when the layout does not decode in place. False when a run reaches past the last scan
+// line; everything up to it is placed.
+bool DecodeRows(BufferedReader& reader, const PcxLayout& layout, BYTE* bits, BYTE* line) {
+  const size_t line_bytes = layout.line_bytes;
+  const bool in_place = DecodesInPlace(layout);
+  BYTE* row = bits + layout.row_size * static_cast<size_t>(layout.height - 1);
+  BYTE* out = in_place ? row : line;
+  size_t x = 0;
+  LONG y = 0;
+  BYTE value;
+  WORD count;
+  while (ReadPcxRun(reader, &value, &count) == 0) {
+    size_t left = count;
+    while (left > 0) {
+      size_t n = std::min(left, line_bytes - x);
+      if (n == 1) {
+        out[x] = value;
+      } else {
+        std::memset(out + x, value, n);
+      }
+      x += n;
+      left -= n;
+      if (x == line_bytes) {
+        if (!in_place) PlaceLine(layout, line, row);
+        x = 0;
+        if (++y == layout.height) return left == 0;
+        row -= layout.row_size;
+        if (in_place) out = row;
+      }
+    }
+  }
+  // The data ended inside a scan line: what came of it is placed, the rest stays index 0.
+  if (x > 0 && !in_place) {
+    std::memset(line + x, 0, line_bytes - x);
+    PlaceLine(layout, line, row);
+  }
+  return true;
+}
+
+bool AnyColour(const RGBQUAD* table, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (table[i].rgbRed | table[i].rgbGreen | table[i].rgbBlue) return true;
+  }
+  return false;
+}
+
+// The end-of-file palette of a version-5 file: the marker and 768 bytes, or false when the file
+// has none (also when it is too short to hold one).
+bool ReadEndPalette(HFILE file, BYTE (&palette)[kEndPaletteBytes]) {
+  if (_llseek(file, -kEndPaletteBytes, 2) < 0) return false;
+  return ReadBytes(file, palette, sizeof palette) == sizeof palette && palette[0] == kPaletteMarker;
+}
+
+// Fills the colour table of n entries from red, green, blue triples, then puts a fixed table in
+// place of one that this version's palettes do not count for. True when the table stands (also
+// when there is none), false for a 256-colour table that is all black.
+bool FillColourTable(RGBQUAD* table, size_t n, const BYTE* triples, BYTE version) {
+  for (size_t i = 0; i < n; ++i) {
+    table[i] = RGBQUAD{triples[3 * i + 2], triples[3 * i + 1], triples[3 * i], 0};
+  }
+  bool counts = version == 2 || version >= 4;
+  if (n == 0 || (counts && AnyColour(table, n))) return true;
+  if (n == 2) {
+    table[0] = RGBQUAD{0, 0, 0, 0};
+    table[1] = RGBQUAD{255, 255, 255, 0};
+  } else if (n == 16) {
+    for (size_t i = 0; i < n; ++i) {
+      table[i] =
+          RGBQUAD{PcxDefaultPalette[3 * i], PcxDefaultPalette[3 * i + 1], PcxDefaultPalette[3 * i + 2], 0};
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace kav
+
+BOOL READPCX(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
+  using kav::Placement;
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) {
+    kav::ReportError(window, kav::msg::kCannotOpenFile, name);
+    return FALSE;
+  }
+
+  kav::PcxHeader header;
+  if (_llseek(file, 0, 0) != 0 || kav::ReadBytes(file, &header, sizeof header) < sizeof header) {
+    _lclose(file);
+    return FALSE;
+  }
+  kav::PcxLayout layout;
+  if (header.manufacturer != kav::kManufacturer || !kav::DescribeLayout(header, &layout)) {
+    _lclose(file);
+    kav::ReportError(window, kav::msg::kUnrecognizedPcx, name);
+    return FALSE;
+  }
+
+  // Colour count and palette source. Every version-5 file is probed for a 256-colour palette at
+  // its end; 24-bit pictures have no colour table.
+  size_t colors = 0;
+  const BYTE* triples = header.palette;
+  BYTE end_palette[kav::kEndPaletteBytes];
+  if (layout.placement != Placement::kRgb) {
+    colors = header.bits_per_pixel * header.planes == 1 ? 2 : 16;
+    if (header.version == 5 && kav::ReadEndPalette(file, end_palette)) {
+      colors = 256;
+      triples = end_palette + 1;
+    }
+  }
+  DWORD table_bytes = static_cast<DWORD>(colors * sizeof(RGBQUAD));
+  DWORD header_bytes = kav::kInfoHeaderSize + table_bytes;
+
+  HGLOBAL header_block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, header_bytes);
+  auto* info_at = header_block ? static_cast<BYTE*>(GlobalLock(header_block)) : nullptr;
+  if (!info_at) {
+    if (header_block) GlobalFree(header_block);
+    _lclose(file);
+    return FALSE;
+  }
+  BITMAPINFOHEADER info{};
+  info.biSize = kav::kInfoHeaderSize;
+  info.biWidth = layout.width;
+  info.biHeight = layout.height;
+  info.biPlanes = 1;
+  info.biBitCount = layout.bit_count;
+  info.biCompression = BI_RGB;
+  info.biSizeImage = layout.image_size;
+  info.biClrUsed = info.biClrImportant = static_cast<DWORD>(colors);
+  std::memcpy(info_at, &info, sizeof info);
+  auto* table = reinterpret_cast<RGBQUAD*>(info_at + kav::kInfoHeaderSize);
+  if (!kav::FillColourTable(table, colors, triples, header.version)) {
+    kav::ReportError(window, kav::msg::kUnrecognisedPalette, name);
+  }
+
+  // The packed DIB, and what the decoding needs: the buffered reader, and a scan line unless the
+  // rows take the bytes directly.
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, header_bytes + layout.image_size);
+  auto* dib_at = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
+  kav::BufferedReader reader;
+  bool need_line = !kav::DecodesInPlace(layout) && layout.line_bytes > 0;
+  HGLOBAL line_block =
+      dib_at && need_line ? GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(layout.line_bytes)) : 0;
+  auto* line = line_block ? static_cast<BYTE*>(GlobalLock(line_block)) : nullptr;
+  if (!dib_at || (need_line && !line) || !reader.Open(file, sizeof header)) {
+    kav::ReportError(window, kav::msg::kCannotConvertPcx, name);
+    reader.Release();
+    if (line_block) GlobalFree(line_block);
+    if (dib) GlobalFree(dib);
+    _lclose(file);
+    GlobalFree(header_block);
+    return FALSE;
+  }
+  std::memcpy(dib_at, info_at, header_bytes);
+  GlobalFree(header_block);
+
+  if (layout.line_bytes > 0 && layout.height > 0 &&
+      !kav::DecodeRows(reader, layout, dib_at + header_bytes, line)) {
+    kav::ReportError(window, kav::msg::kPcxDecodingError, name);
+  }
+
+  reader.Release();
+  if (line_block) GlobalFree(line_block);
+  _lclose(file);
+  GlobalUnlock(dib);
+  *result = dib;
+  return TRUE;
+}

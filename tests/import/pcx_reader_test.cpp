@@ -1,0 +1,584 @@
+// READPCX over small PCX files assembled in the test.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "import/pcx_reader.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using kavtest::BlockBytes;
+using kavtest::Bytes;
+using kavtest::PlatformTest;
+
+constexpr HGLOBAL kUntouched = 0x7777;
+constexpr HWND kWindow = 0x66;
+
+// A PCX file: the 128-byte header from its fields, the run-length data as given, and an optional
+// end-of-file palette.
+struct Pcx {
+  BYTE manufacturer = 10;
+  BYTE version = 5;
+  BYTE encoding = 1;
+  BYTE bits = 8;
+  int xmin = 0, ymin = 0, xmax = 3, ymax = 1;
+  BYTE planes = 1;
+  int bytes_per_line = 4;
+  std::vector<uint8_t> header_palette = std::vector<uint8_t>(48, 0);
+  std::vector<uint8_t> data;
+  bool end_palette = false;
+  std::vector<uint8_t> end_colors = std::vector<uint8_t>(768, 0);
+
+  std::vector<uint8_t> File() const {
+    Bytes b;
+    b.u8(manufacturer).u8(version).u8(encoding).u8(bits);
+    b.u16(static_cast<uint32_t>(xmin)).u16(static_cast<uint32_t>(ymin));
+    b.u16(static_cast<uint32_t>(xmax)).u16(static_cast<uint32_t>(ymax)).u16(72).u16(72);
+    b.raw(header_palette).u8(0).u8(planes).u16(static_cast<uint32_t>(bytes_per_line)).fill(60);
+    b.raw(data);
+    if (end_palette) b.u8(12).raw(end_colors);
+    return b.data();
+  }
+};
+
+// Run-length coding as PCX writers do it: runs of up to 63, and a run of 1 for a byte that would
+// read as a run header.
+std::vector<uint8_t> Rle(const std::vector<uint8_t>& decoded) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < decoded.size();) {
+    size_t n = 1;
+    while (i + n < decoded.size() && decoded[i + n] == decoded[i] && n < 63) ++n;
+    if (n > 1 || decoded[i] >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | n));
+    out.push_back(decoded[i]);
+    i += n;
+  }
+  return out;
+}
+
+std::vector<uint8_t> Ramp(size_t n, uint8_t seed = 1) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7 + i / 5);
+  return v;
+}
+
+struct Dib {
+  BITMAPINFOHEADER info{};
+  std::vector<RGBQUAD> table;
+  std::vector<uint8_t> bits;
+  std::vector<uint8_t> row(size_t bottom_up, size_t size) const {
+    return std::vector<uint8_t>(bits.begin() + static_cast<long>(bottom_up * size),
+                                bits.begin() + static_cast<long>((bottom_up + 1) * size));
+  }
+};
+
+class PcxReaderTest : public PlatformTest {
+ protected:
+  // Reads a file with READPCX; `ok` says whether it returned 1.
+  Dib Read(const std::vector<uint8_t>& file, BOOL* ok = nullptr) {
+    std::string path = dir_.Write("pic.pcx", file);
+    HGLOBAL result = kUntouched;
+    BOOL r = READPCX(kWindow, path.c_str(), "pic.pcx", &result);
+    if (ok) *ok = r;
+    Dib dib;
+    if (!r) {
+      EXPECT_EQ(result, kUntouched) << "a failed READPCX wrote its result";
+      return dib;
+    }
+    EXPECT_EQ(GlobalFlags(result), 0u) << "the block is handed out locked";
+    std::vector<uint8_t> block = BlockBytes(result);
+    GlobalFree(result);
+    std::memcpy(&dib.info, block.data(), sizeof dib.info);
+    size_t n = dib.info.biClrUsed;
+    dib.table.resize(n);
+    std::memcpy(dib.table.data(), block.data() + 40, n * 4);
+    dib.bits.assign(block.begin() + static_cast<long>(40 + n * 4), block.end());
+    EXPECT_EQ(dib.bits.size(), dib.info.biSizeImage);
+    return dib;
+  }
+};
+
+std::vector<uint8_t> Quads(const Dib& dib) {
+  std::vector<uint8_t> out;
+  for (const RGBQUAD& q : dib.table) out.insert(out.end(), {q.rgbRed, q.rgbGreen, q.rgbBlue, q.rgbReserved});
+  return out;
+}
+
+TEST_F(PcxReaderTest, TheHeaderGivesTheDibHeader) {
+  struct Case {
+    const char* what;
+    BYTE bits, planes;
+    int xmin, xmax, ymin, ymax, bytes_per_line;
+    LONG width, height;
+    WORD bit_count;
+    DWORD row, colors;
+  } cases[] = {
+      {"8 bits, an odd width keeps its last column", 8, 1, 0, 100, 0, 1, 102, 101, 2, 8, 104, 16},
+      {"8 bits, a width of 1", 8, 1, 5, 5, 0, 0, 2, 1, 1, 8, 4, 16},
+      {"1 bit, 100 wide", 1, 1, 0, 99, 0, 2, 14, 100, 3, 1, 16, 2},
+      {"4 planes, 100 wide", 1, 4, 0, 99, 0, 1, 14, 100, 2, 4, 52, 16},
+      {"3 planes", 1, 3, 0, 15, 0, 1, 2, 16, 2, 4, 8, 16},
+      {"one plane of 4 bits", 4, 1, 0, 7, 0, 1, 4, 8, 2, 4, 4, 16},
+      {"3 planes of 8 bits", 8, 3, 0, 4, 0, 1, 6, 5, 2, 24, 16, 0},
+      {"offset extents", 8, 1, -10, -7, 100, 102, 4, 4, 3, 8, 4, 16},
+      {"a height of 0", 8, 1, 0, 3, 5, 4, 4, 4, 0, 8, 4, 16},
+  };
+  for (const Case& c : cases) {
+    Pcx pcx;
+    pcx.bits = c.bits;
+    pcx.planes = c.planes;
+    pcx.xmin = c.xmin;
+    pcx.xmax = c.xmax;
+    pcx.ymin = c.ymin;
+    pcx.ymax = c.ymax;
+    pcx.bytes_per_line = c.bytes_per_line;
+    Dib dib = Read(pcx.File());
+    EXPECT_EQ(dib.info.biSize, 40u) << c.what;
+    EXPECT_EQ(dib.info.biWidth, c.width) << c.what;
+    EXPECT_EQ(dib.info.biHeight, c.height) << c.what;
+    EXPECT_EQ(dib.info.biPlanes, 1) << c.what;
+    EXPECT_EQ(dib.info.biBitCount, c.bit_count) << c.what;
+    EXPECT_EQ(dib.info.biCompression, static_cast<DWORD>(BI_RGB)) << c.what;
+    EXPECT_EQ(dib.info.biSizeImage, c.row * static_cast<DWORD>(c.height)) << c.what;
+    EXPECT_EQ(dib.info.biClrUsed, c.colors) << c.what;
+    EXPECT_EQ(dib.info.biClrImportant, c.colors) << c.what;
+  }
+  EXPECT_TRUE(presenter_.boxes().empty());
+}
+
+TEST_F(PcxReaderTest, ThePaletteComesFromItsSourceByTheVersionRules) {
+  std::vector<uint8_t> colourful(48);
+  for (size_t i = 0; i < 48; ++i) colourful[i] = static_cast<uint8_t>(i * 5 + 1);
+  std::vector<uint8_t> colourful_quads;  // red, green, blue, 0 per entry
+  for (size_t i = 0; i < 16; ++i)
+    colourful_quads.insert(colourful_quads.end(),
+                           {colourful[3 * i], colourful[3 * i + 1], colourful[3 * i + 2], 0});
+  const std::vector<uint8_t> black_white = {0, 0, 0, 0, 255, 255, 255, 0};
+  std::vector<uint8_t> default_quads;
+  for (size_t i = 0; i < 16; ++i) {
+    const BYTE* e = kav::PcxDefaultPalette + 3 * i;
+    default_quads.insert(default_quads.end(), {e[2], e[1], e[0], 0});
+  }
+  std::vector<uint8_t> zero(48, 0);
+  struct Case {
+    const char* what;
+    BYTE version, bits, planes;
+    std::vector<uint8_t> header_palette;
+    std::vector<uint8_t> want;
+  } cases[] = {
+      {"mono, version 3", 3, 1, 1, colourful, black_white},
+      {"mono, version 2", 2, 1, 1, colourful,
+       std::vector<uint8_t>(colourful_quads.begin(), colourful_quads.begin() + 8)},
+      {"mono, version 5, zero palette", 5, 1, 1, zero, black_white},
+      {"mono, version 0", 0, 1, 1, colourful, black_white},
+      {"16 colours, version 3", 3, 1, 4, colourful, default_quads},
+      {"16 colours, version 1", 1, 1, 4, colourful, default_quads},
+      {"16 colours, version 2, zero palette", 2, 1, 4, zero, default_quads},
+      {"16 colours, version 4, zero palette", 4, 1, 4, zero, default_quads},
+      {"16 colours, version 4", 4, 1, 4, colourful, colourful_quads},
+      {"16 colours, version 5, no end palette", 5, 1, 4, colourful, colourful_quads},
+      {"8 bits, no end palette: 16 colours", 5, 8, 1, colourful, colourful_quads},
+      {"3 planes, version 3", 3, 1, 3, colourful, default_quads},
+  };
+  for (const Case& c : cases) {
+    Pcx pcx;
+    pcx.version = c.version;
+    pcx.bits = c.bits;
+    pcx.planes = c.planes;
+    pcx.header_palette = c.header_palette;
+    Dib dib = Read(pcx.File());
+    EXPECT_EQ(Quads(dib), c.want) << c.what;
+  }
+  EXPECT_EQ(default_quads[4], 255) << "index 1 is red";
+  EXPECT_EQ(default_quads[18], 255) << "index 4 is blue";
+  EXPECT_TRUE(presenter_.boxes().empty());
+}
+
+TEST_F(PcxReaderTest, AnEndPaletteGives256Colours) {
+  std::vector<uint8_t> colors(768);
+  for (size_t i = 0; i < 768; ++i) colors[i] = static_cast<uint8_t>(i * 3 + i / 256);
+  struct Case {
+    const char* what;
+    BYTE version, bits, planes;
+    bool end_palette;
+    std::vector<uint8_t> end_colors;
+    DWORD want_colors;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"8 bits", 5, 8, 1, true, colors, 256, {}},
+      {"4 planes take it too", 5, 1, 4, true, colors, 256, {}},
+      {"version 3 is not probed", 3, 8, 1, true, colors, 16, {}},
+      {"all black",
+       5,
+       8,
+       1,
+       true,
+       std::vector<uint8_t>(768, 0),
+       256,
+       {"Unrecognised colour palette\npic.pcx"}},
+      {"24 bits have no table", 5, 8, 3, true, colors, 0, {}},
+  };
+  for (const Case& c : cases) {
+    presenter_.clear();
+    Pcx pcx;
+    pcx.version = c.version;
+    pcx.bits = c.bits;
+    pcx.planes = c.planes;
+    pcx.end_palette = c.end_palette;
+    pcx.end_colors = c.end_colors;
+    pcx.data = Rle(std::vector<uint8_t>(8 * c.planes, 0x21));
+    BOOL ok = 0;
+    Dib dib = Read(pcx.File(), &ok);
+    EXPECT_EQ(ok, 1) << c.what;
+    EXPECT_EQ(dib.info.biClrUsed, c.want_colors) << c.what;
+    EXPECT_EQ(presenter_.texts(), c.boxes) << c.what;
+    if (c.want_colors == 256) {
+      for (size_t i = 0; i < 256; ++i) {
+        ASSERT_EQ(dib.table[i].rgbRed, c.end_colors[3 * i]) << c.what << " " << i;
+        ASSERT_EQ(dib.table[i].rgbGreen, c.end_colors[3 * i + 1]) << c.what << " " << i;
+        ASSERT_EQ(dib.table[i].rgbBlue, c.end_colors[3 * i + 2]) << c.what << " " << i;
+      }
+    }
+  }
+}
+
+TEST_F(PcxReaderTest, AFileTooShortOrAFailedSeekHasNoEndPalette) {
+  // The pixel data begin with the marker and are long enough for a probe read from byte 128: a
+  // probe that failed to seek must not take them for a palette.
+  Pcx pcx;
+  pcx.xmax = 899;
+  pcx.ymax = 0;
+  pcx.bytes_per_line = 900;
+  std::vector<uint8_t> pixels(900, 0x33);
+  pixels[0] = 12;
+  pcx.data = Rle(pixels);
+  pcx.data.resize(900, 0x33);  // literal bytes as well as runs: at least 769 bytes behind the header
+  std::vector<uint8_t> file = pcx.File();
+  ASSERT_GT(file.size(), 128u + 769);
+  KavFailCall(KAV_CALL_SEEK, 2);  // the first seek goes to the header, the second is the probe's
+  Dib dib = Read(file);
+  EXPECT_EQ(dib.info.biClrUsed, 16u);
+
+  // Shorter than the palette: the probe's seek cannot go before the start.
+  Pcx small;
+  small.data = {12, 0xC8, 1};
+  dib = Read(small.File());
+  EXPECT_EQ(dib.info.biClrUsed, 16u);
+  EXPECT_EQ(dib.bits, (std::vector<uint8_t>{1, 1, 1, 1, 12, 1, 1, 1}));
+}
+
+TEST_F(PcxReaderTest, RunsArePlacedInBottomUpRows) {
+  struct Case {
+    const char* what;
+    int width, height, bytes_per_line;
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> bits;  // the DIB's rows, bottom row first
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"literal bytes", 4, 2, 4, {1, 2, 3, 4, 5, 6, 7, 8}, {5, 6, 7, 8, 1, 2, 3, 4}, {}},
+      {"a run crosses the end of a line", 4, 2, 4, {0xC6, 9, 0xC2, 8}, {9, 9, 8, 8, 9, 9, 9, 9}, {}},
+      {"a count of 0 consumes its value", 4, 1, 4, {0xC0, 7, 1, 2, 3, 4}, {1, 2, 3, 4}, {}},
+      {"a run past the last line gives 230 with the picture",
+       4,
+       2,
+       4,
+       {0xC5, 1, 0xC4, 2},
+       {1, 2, 2, 2, 1, 1, 1, 1},
+       {"PCX decoding error \npic.pcx"}},
+      {"bytes after the last line are not read", 4, 1, 4, {1, 2, 3, 4, 5}, {1, 2, 3, 4}, {}},
+      {"a run that ends with the last line is no error", 4, 2, 4, {0xC8, 3}, {3, 3, 3, 3, 3, 3, 3, 3}, {}},
+      {"early end: the rows below stay 0", 4, 2, 4, {0xC3, 5}, {0, 0, 0, 0, 5, 5, 5, 0}, {}},
+      {"a run header as the last byte is dropped", 4, 1, 4, {1, 2, 0xC2}, {1, 2, 0, 0}, {}},
+      {"bytes beyond the row are dropped",
+       3,
+       2,
+       6,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       {7, 8, 9, 10, 1, 2, 3, 4},
+       {}},
+      {"an odd width keeps its last column", 5, 1, 6, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6, 0, 0}, {}},
+      {"fewer bytes per line than the row holds",
+       8,
+       2,
+       2,
+       {1, 2, 3, 4},
+       {3, 4, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0},
+       {}},
+      {"0 bytes per line read nothing", 4, 1, 0, {1, 2, 3, 4}, {0, 0, 0, 0}, {}},
+      {"negative bytes per line read nothing", 4, 1, -4, {1, 2, 3, 4}, {0, 0, 0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    for (BYTE encoding : {BYTE{1}, BYTE{0}}) {  // the encoding byte changes nothing
+      presenter_.clear();
+      Pcx pcx;
+      pcx.encoding = encoding;
+      pcx.xmax = c.width - 1;
+      pcx.ymax = c.height - 1;
+      pcx.bytes_per_line = c.bytes_per_line;
+      pcx.data = c.data;
+      BOOL ok = 0;
+      Dib dib = Read(pcx.File(), &ok);
+      EXPECT_EQ(ok, 1) << c.what;
+      EXPECT_EQ(dib.bits, c.bits) << c.what;
+      EXPECT_EQ(presenter_.texts(), c.boxes) << c.what;
+    }
+  }
+}
+
+// The 4-bit index of pixel x in a row.
+int Nibble(const std::vector<uint8_t>& row, size_t x) {
+  return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+}
+
+TEST_F(PcxReaderTest, PlanesArePackedInto4BitPixels) {
+  // Every pixel's index is x mod 16 in a 4-plane picture, x mod 8 with three planes: plane k holds
+  // bit k of it.
+  for (int planes : {3, 4}) {
+    for (auto [width, bytes_per_line] : {std::pair{640, 80}, std::pair{100, 14}, std::pair{13, 2}}) {
+      Pcx pcx;
+      pcx.bits = 1;
+      pcx.planes = static_cast<BYTE>(planes);
+      pcx.xmax = width - 1;
+      pcx.ymax = 1;
+      pcx.bytes_per_line = bytes_per_line;
+      std::vector<uint8_t> line;
+      for (int k = 0; k < planes; ++k) {
+        for (int b = 0; b < bytes_per_line; ++b) {
+          uint8_t v = 0;
+          for (int i = 0; i < 8; ++i) v = static_cast<uint8_t>(v | (((b * 8 + i) >> k) & 1) << (7 - i));
+          line.push_back(v);
+        }
+      }
+      std::vector<uint8_t> decoded = line;
+      // The bottom line: every index 15 (or 7).
+      decoded.insert(decoded.end(), static_cast<size_t>(planes * bytes_per_line), 0xFF);
+      pcx.data = Rle(decoded);
+      Dib dib = Read(pcx.File());
+      size_t row = (static_cast<size_t>(width) * 4 + 31) / 32 * 4;
+      ASSERT_EQ(dib.bits.size(), row * 2);
+      std::vector<uint8_t> top = dib.row(1, row), bottom = dib.row(0, row);
+      int mask = planes == 4 ? 15 : 7;
+      for (int x = 0; x < width; ++x) {
+        ASSERT_EQ(Nibble(top, static_cast<size_t>(x)), x & mask)
+            << planes << " planes, " << width << " wide, x " << x;
+        ASSERT_EQ(Nibble(bottom, static_cast<size_t>(x)), mask)
+            << planes << " planes, " << width << " wide, x " << x;
+      }
+      // Plane bytes beyond the row are not placed: with 14 bytes per line the row holds 52 bytes.
+      if (width == 100) {
+        EXPECT_EQ(row, 52u);
+        EXPECT_EQ(Nibble(top, 99), 99 & mask);
+      }
+    }
+  }
+}
+
+TEST_F(PcxReaderTest, ThreePlanesOf8BitsBecomeBlueGreenRed) {
+  Pcx pcx;
+  pcx.bits = 8;
+  pcx.planes = 3;
+  pcx.xmax = 2;
+  pcx.ymax = 1;
+  pcx.bytes_per_line = 4;                                            // one byte of padding per plane
+  pcx.data = Rle({10, 11, 12, 99, 20, 21, 22, 99, 30, 31, 32, 99,    // top: red, green, blue planes
+                  40, 41, 42, 99, 50, 51, 52, 99, 60, 61, 62, 99});  // bottom
+  Dib dib = Read(pcx.File());
+  EXPECT_EQ(dib.info.biBitCount, 24);
+  EXPECT_TRUE(dib.table.empty());
+  EXPECT_EQ(dib.bits, (std::vector<uint8_t>{60, 50, 40, 61, 51, 41, 62, 52, 42, 0, 0, 0,  //
+                                            30, 20, 10, 31, 21, 11, 32, 22, 12, 0, 0, 0}));
+}
+
+TEST_F(PcxReaderTest, LargePicturesAreReadInLargePieces) {
+  Pcx pcx;
+  pcx.xmax = 639;
+  pcx.ymax = 479;
+  pcx.bytes_per_line = 640;
+  std::vector<uint8_t> decoded(640 * 480);
+  for (size_t i = 0; i < decoded.size(); ++i)
+    decoded[i] = static_cast<uint8_t>((i % 640) * 3 / 7 + (i / 640) % 3);
+  pcx.data = Rle(decoded);
+  ASSERT_GT(pcx.data.size(), 200000u);
+  KavResetCallCounts();
+  Dib dib = Read(pcx.File());
+  // The header, the probe, and the data in pieces of 32 KiB.
+  EXPECT_LE(KavCallCount(KAV_CALL_READ), 2 + pcx.data.size() / kav::BufferedReader::kPiece + 1);
+  ASSERT_EQ(dib.bits.size(), decoded.size());
+  for (size_t y = 0; y < 480; ++y) {
+    ASSERT_EQ(dib.row(479 - y, 640), std::vector<uint8_t>(decoded.begin() + static_cast<long>(y * 640),
+                                                          decoded.begin() + static_cast<long>((y + 1) * 640)))
+        << y;
+  }
+}
+
+TEST_F(PcxReaderTest, FailuresReportTheirMessagesAndLeaveNothingBehind) {
+  Pcx good;
+  good.data = Rle(Ramp(8));
+  const std::vector<uint8_t> good_file = good.File();
+  std::string path = dir_.Write("pic.pcx", good_file);
+  Pcx planes = good;  // needs a scan line of its own
+  planes.bits = 1;
+  planes.planes = 4;
+  std::string planes_path = dir_.Write("planes.pcx", planes.File());
+  auto file_of = [&](const char* name, auto change) {
+    Pcx p = good;
+    change(p);
+    return dir_.Write(name, p.File());
+  };
+  const std::string unrecognized = "Unrecognized PCX format \npic.pcx";
+  const std::string no_memory = "cannot convert PCX for this screen\npic.pcx";
+  struct Case {
+    const char* what;
+    std::string path;
+    KavCall fail;
+    uint32_t nth;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"missing file",
+       (dir_.path() / "none.pcx").string(),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {"Cannot open file \npic.pcx"}},
+      {"empty path: tried, and it does not open", "", KAV_CALL_KIND_COUNT, 0, {"Cannot open file \npic.pcx"}},
+      {"127 bytes",
+       dir_.Write("short.pcx", std::vector<uint8_t>(good_file.begin(), good_file.begin() + 127)),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {}},
+      {"header read fails", path, KAV_CALL_READ, 1, {}},
+      {"header seek fails", path, KAV_CALL_SEEK, 1, {}},
+      {"manufacturer 11",
+       file_of("m.pcx", [](Pcx& p) { p.manufacturer = 11; }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"2 bits per pixel",
+       file_of("b2.pcx", [](Pcx& p) { p.bits = 2; }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"2 planes of 1 bit",
+       file_of("p2.pcx",
+               [](Pcx& p) {
+                 p.bits = 1;
+                 p.planes = 2;
+               }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"4 planes of 8 bits",
+       file_of("p4.pcx", [](Pcx& p) { p.planes = 4; }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"4 planes of 2 bits",
+       file_of("p42.pcx",
+               [](Pcx& p) {
+                 p.bits = 2;
+                 p.planes = 4;
+               }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"3 planes of 4 bits",
+       file_of("p34.pcx",
+               [](Pcx& p) {
+                 p.bits = 4;
+                 p.planes = 3;
+               }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"0 planes", file_of("p0.pcx", [](Pcx& p) { p.planes = 0; }), KAV_CALL_KIND_COUNT, 0, {unrecognized}},
+      {"0 bits", file_of("b0.pcx", [](Pcx& p) { p.bits = 0; }), KAV_CALL_KIND_COUNT, 0, {unrecognized}},
+      {"xmax below xmin",
+       file_of("w.pcx",
+               [](Pcx& p) {
+                 p.xmin = 10;
+                 p.xmax = 5;
+               }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"ymax below ymin",
+       file_of("h.pcx",
+               [](Pcx& p) {
+                 p.ymin = 3;
+                 p.ymax = 1;
+               }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"a width beyond 16 bits",
+       file_of("x.pcx",
+               [](Pcx& p) {
+                 p.xmin = -30000;
+                 p.xmax = 30000;
+               }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {unrecognized}},
+      {"header block not allocated", path, KAV_CALL_GLOBAL_ALLOC, 1, {}},
+      {"header block not locked", path, KAV_CALL_GLOBAL_LOCK, 1, {}},
+      {"pixel block not allocated", path, KAV_CALL_GLOBAL_ALLOC, 2, {no_memory}},
+      {"pixel block not locked", path, KAV_CALL_GLOBAL_LOCK, 2, {no_memory}},
+      {"no buffer for the reader", path, KAV_CALL_GLOBAL_ALLOC, 3, {no_memory}},
+      {"no scan line", planes_path, KAV_CALL_GLOBAL_ALLOC, 3, {no_memory}},
+      {"no buffer for the reader, with a scan line", planes_path, KAV_CALL_GLOBAL_ALLOC, 4, {no_memory}},
+      {"pixels beyond the block ceiling",
+       file_of("big.pcx",
+               [](Pcx& p) {
+                 p.xmax = 30000;
+                 p.ymax = 30000;
+               }),
+       KAV_CALL_KIND_COUNT,
+       0,
+       {no_memory}},
+  };
+  for (const Case& c : cases) {
+    presenter_.clear();
+    KavResetCallCounts();
+    if (c.nth) KavFailCall(c.fail, c.nth);
+    HGLOBAL result = kUntouched;
+    EXPECT_EQ(READPCX(kWindow, c.path.c_str(), "pic.pcx", &result), 0) << c.what;
+    KavClearFailures();
+    EXPECT_EQ(result, kUntouched) << c.what;
+    EXPECT_EQ(presenter_.texts(), c.boxes) << c.what;
+    for (const kavtest::Box& box : presenter_.boxes()) EXPECT_EQ(box.owner, kWindow) << c.what;
+    if (c.boxes == std::vector<std::string>{unrecognized}) {
+      EXPECT_EQ(KavCallCount(KAV_CALL_GLOBAL_ALLOC), 0u) << c.what << ": refused before allocating";
+    }
+    EXPECT_EQ(kavtest::LiveCounts::Now(), before_) << c.what;
+  }
+}
+
+TEST_F(PcxReaderTest, ARunsCountAndValueComeFromTheBufferedReader) {
+  struct Case {
+    std::vector<uint8_t> data;
+    std::vector<std::pair<int, int>> runs;  // value, count; the end of the data follows
+  } cases[] = {
+      {{0x05, 0xC3, 0x07, 0xC0, 0xFF, 0xBF}, {{5, 1}, {7, 3}, {0xFF, 0}, {0xBF, 1}}},
+      {{0xFF, 0xC1}, {{0xC1, 63}}},
+      {{0x01, 0xC4}, {{1, 1}}},  // a count with its value missing is dropped
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_.Write("runs.bin", Bytes().fill(5, 0xEE).raw(c.data).data());
+    HFILE file = _lopen(path.c_str(), OF_READ);
+    kav::BufferedReader reader;
+    ASSERT_TRUE(reader.Open(file, 5));
+    BYTE value;
+    WORD count;
+    for (auto [want_value, want_count] : c.runs) {
+      ASSERT_EQ(kav::ReadPcxRun(reader, &value, &count), 0);
+      EXPECT_EQ(value, want_value);
+      EXPECT_EQ(count, want_count);
+    }
+    EXPECT_EQ(kav::ReadPcxRun(reader, &value, &count), -1);
+    EXPECT_EQ(kav::ReadPcxRun(reader, &value, &count), -1);
+    reader.Release();
+    _lclose(file);
+  }
+}
+
+}  // namespace
