@@ -91,7 +91,7 @@ class PcxReaderTest : public PlatformTest {
     std::memcpy(&dib.info, block.data(), sizeof dib.info);
     size_t n = dib.info.biClrUsed;
     dib.table.resize(n);
-    std::memcpy(dib.table.data(), block.data() + 40, n * 4);
+    if (n != 0) std::memcpy(dib.table.data(), block.data() + 40, n * 4);
     dib.bits.assign(block.begin() + static_cast<long>(40 + n * 4), block.end());
     EXPECT_EQ(dib.bits.size(), dib.info.biSizeImage);
     return dib;
