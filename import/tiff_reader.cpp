@@ -176,6 +176,13 @@ void CutRgbPixel(const BYTE* at, DWORD have, BYTE bgr[3]) {
   bgr[2] = have > 0 ? at[0] : 0;
 }
 
+// One box for one message of libtiff's, cut after 99 characters, captioned with its module text.
+void ShowLibtiffMessage(const char* module, const char* format, va_list arguments) {
+  char text[kHandlerTextBuffer];
+  if (std::vsnprintf(text, sizeof text, format ? format : "", arguments) < 0) text[0] = '\0';
+  MessageBox(GetActiveWindow(), text, module, MB_OK);
+}
+
 bool installed_handlers = false;
 
 }  // namespace
@@ -184,15 +191,11 @@ bool installed_handlers = false;
 // libtiff's messages.
 
 void TiffErrorHandler(const char* module, const char* format, va_list arguments) {
-  char text[kHandlerTextBuffer];
-  if (std::vsnprintf(text, sizeof text, format ? format : "", arguments) < 0) text[0] = '\0';
-  MessageBox(GetActiveWindow(), text, module, MB_OK);
+  ShowLibtiffMessage(module, format, arguments);
 }
 
 void TiffWarningHandler(const char* module, const char* format, va_list arguments) {
-  char text[kHandlerTextBuffer];
-  if (std::vsnprintf(text, sizeof text, format ? format : "", arguments) < 0) text[0] = '\0';
-  MessageBox(GetActiveWindow(), text, module, MB_OK);
+  ShowLibtiffMessage(module, format, arguments);
 }
 
 void InstallTiffHandlers() {
