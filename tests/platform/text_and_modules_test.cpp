@@ -69,6 +69,7 @@ TEST_F(ModulesTest, TheLibraryModuleServesItsExportsByNameAndOrdinal) {
       {20, "LREAD", reinterpret_cast<FARPROC>(&LREAD)},
       {21, "LWRITE", reinterpret_cast<FARPROC>(&LWRITE)},
       {23, "READBMP", reinterpret_cast<FARPROC>(&READBMP)},
+      {24, "READTIF", reinterpret_cast<FARPROC>(&READTIF)},
       {25, "READWMF", reinterpret_cast<FARPROC>(&READWMF)},
       {26, "READDIB", reinterpret_cast<FARPROC>(&READDIB)},
       {27, "READPCX", reinterpret_cast<FARPROC>(&READPCX)},
