@@ -194,6 +194,27 @@ TEST_F(TiffPeerTest, TheCorpusFilesOfOtherLayoutsAreRefused) {
   }
 }
 
+// Damaged files of the corpus: libtiff's boxes, one for each row that does not decode, and the
+// conversion goes on to a whole DIB.
+TEST_F(TiffPeerTest, DamagedCorpusFilesShowLibtiffsBoxesAndStillConvert) {
+  KAV_SKIP_UNLESS_CORPUS(kavtest::CorpusFile("tif"));
+  const std::pair<const char*, size_t> damaged[] = {
+      {"ltnet-G3_Premature_EOL.tif", 2320},  // every row of 1728 x 2320 ends early
+      {"pillow-crash-0da013a13571cc8eb457a39fee8db18f8a3c7127.tif", 2},
+      {"pillow-crash-74d2a78403a5a59db1fb0a2b8735ac068a75f6e3.tif", 2},
+  };
+  for (const auto& [name, at_least] : damaged) {
+    const std::string path = kavtest::CorpusFile("tif/" + std::string(name));
+    ASSERT_FALSE(path.empty()) << name;
+    const Decoded d = Decode(path);
+    EXPECT_EQ(d.result, 1) << name;
+    EXPECT_EQ(d.dib.error, "") << name;
+    EXPECT_GE(d.boxes.size(), at_least) << name;
+    for (const std::string& box : d.boxes)
+      EXPECT_EQ(box.find("image format error"), std::string::npos) << name;
+  }
+}
+
 // Every other file, damaged ones included: whatever the reader takes matches libtiff, and whatever
 // it refuses leaves nothing behind (the fixture checks the live objects).
 TEST_F(TiffPeerTest, EveryCorpusFileIsReadSafely) {

@@ -35,12 +35,17 @@ BITMAPINFOHEADER HeaderOf(const std::vector<uint8_t>& block) {
 
 class TiffReaderTest : public PlatformTest {
  protected:
+  void SetUp() override {
+    ceiling_ = KavGetBlockCeiling();
+    PlatformTest::SetUp();
+  }
   void TearDown() override {
     KavSetScreenSize(640, 480);
     KavSetActiveWindow(0);
-    KavSetBlockCeiling(256u << 20);
+    KavSetBlockCeiling(ceiling_);
     PlatformTest::TearDown();
   }
+  uint32_t ceiling_ = 0;
 
   // Writes the picture under a short name in the test's folder.
   std::string Write(const TiffPicture& picture, const std::string& name = "p.tif") {
