@@ -614,6 +614,50 @@ TEST_F(TiffReaderTest, RgbWithOneSampleTakesZerosBeyondTheDecodedRow) {
   EXPECT_EQ(std::vector<uint8_t>(dib.begin() + 40, dib.end()), Row({3, 2, 1, 0, 0, 4, 0, 0, 0, 0, 0, 0}));
 }
 
+// Every combination of the values that choose a layout, in small files whose strips hold arbitrary
+// bytes: each is converted to a readable DIB or refused with a box, and nothing is left behind.
+TEST_F(TiffReaderTest, EveryLayoutIsConvertedOrRefusedSafely) {
+  std::vector<uint8_t> data(600);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 131 + 7);
+  size_t converted = 0, refused = 0;
+  for (uint32_t photometric : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 8u})
+    for (uint32_t bits : {1u, 2u, 4u, 8u, 12u, 16u, 24u})
+      for (uint32_t samples : {1u, 2u, 3u, 4u})
+        for (uint32_t planar : {1u, 2u})
+          for (uint32_t width : {1u, 7u, 33u}) {
+            std::vector<TiffEntry> entries = {{256, 4, {width}},
+                                              {257, 4, {3}},
+                                              {258, 3, std::vector<uint32_t>(samples, bits)},
+                                              {262, 3, {photometric}},
+                                              {273, 4, {kavtest::kHandMadeDataOffset}},
+                                              {277, 3, {samples}},
+                                              {278, 4, {3}},
+                                              {279, 4, {600}},
+                                              {284, 3, {planar}}};
+            if (samples > 1) entries.push_back({338, 3, std::vector<uint32_t>(samples - 1, 0)});
+            if (photometric == 3 && bits <= 8)
+              entries.push_back({320, 3, std::vector<uint32_t>(3u << bits, 0x8000)});
+            const std::string path = dir_.Write("any.tif", kavtest::HandMadeTiff(data, entries));
+            const std::string what = "photometric " + std::to_string(photometric) + ", " +
+                                     std::to_string(bits) + " bits, " + std::to_string(samples) +
+                                     " samples, planar " + std::to_string(planar) + ", width " +
+                                     std::to_string(width);
+            HGLOBAL dib = 0;
+            if (Read(path, &dib)) {
+              ++converted;
+              EXPECT_EQ(kavtest::DibPixels(dib).error, "") << what;
+              GlobalFree(dib);
+            } else {
+              ++refused;
+              EXPECT_EQ(dib, 0) << what;
+              EXPECT_FALSE(presenter_.boxes().empty()) << what;
+            }
+            ASSERT_EQ(kavtest::LiveCounts::Now(), before_) << what;
+          }
+  EXPECT_GT(converted, 50u);
+  EXPECT_GT(refused, 50u);
+}
+
 TEST_F(TiffReaderTest, DimensionsBeyondThirtyTwoBitsAreFormatErrors) {
   struct Case {
     const char* what;
