@@ -12,21 +12,16 @@
 
 #include "support/dib_pixels.h"
 #include "support/fixtures.h"
+#include "support/peers.h"
 
 namespace {
 
 using kavtest::PlatformTest;
 using kavtest::RgbImage;
 
-const char* const kImageMagick = "/usr/bin/convert-im6.q16";
-
-bool HaveImageMagick() {
-  return kavtest::Run(std::string("test -x ") + kImageMagick);
-}
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
+using kavtest::HaveImageMagick;
+using kavtest::kImageMagick;
+using kavtest::ShellQuoted;
 
 class BmpPeerTest : public PlatformTest {
  protected:
@@ -47,8 +42,8 @@ class BmpPeerTest : public PlatformTest {
   // The pixels ImageMagick reads from a file.
   RgbImage PeerPixels(const std::string& path) {
     std::string out = (dir_.path() / "peer.ppm").string();
-    if (!kavtest::Run(std::string(kImageMagick) + " " + Quoted(path) + " -depth 8 ppm:" + Quoted(out) +
-                      " 2>/dev/null")) {
+    if (!kavtest::Run(std::string(kImageMagick) + " " + ShellQuoted(path) +
+                      " -depth 8 ppm:" + ShellQuoted(out) + " 2>/dev/null")) {
       RgbImage none;
       none.error = "the peer cannot read it";
       return none;
@@ -133,9 +128,10 @@ TEST_F(BmpPeerTest, FilesThatNetpbmAndImageMagickWriteDecodeAsTheyReadThem) {
       std::string what = std::string(w.netpbm ? "ppmtobmp " : "ImageMagick ") + w.options + " " +
                          std::to_string(width) + "x" + std::to_string(height);
       ASSERT_TRUE(kavtest::WritePpm(source, kavtest::Pattern(width, height, w.colors)));
-      std::string command =
-          w.netpbm ? std::string("ppmtobmp ") + w.options + " " + Quoted(source) + " > " + Quoted(bmp)
-                   : std::string(kImageMagick) + " " + Quoted(source) + " " + w.options + ":" + Quoted(bmp);
+      std::string command = w.netpbm ? std::string("ppmtobmp ") + w.options + " " + ShellQuoted(source) +
+                                           " > " + ShellQuoted(bmp)
+                                     : std::string(kImageMagick) + " " + ShellQuoted(source) + " " +
+                                           w.options + ":" + ShellQuoted(bmp);
       ASSERT_TRUE(kavtest::Run(command + " 2>/dev/null")) << what;
 
       // The file is of the layout asked for, so that each layout is covered.

@@ -10,21 +10,16 @@
 
 #include "support/dib_pixels.h"
 #include "support/fixtures.h"
+#include "support/peers.h"
 
 namespace {
 
 using kavtest::PlatformTest;
 using kavtest::RgbImage;
 
-const char* const kImageMagick = "/usr/bin/convert-im6.q16";
-
-bool HaveImageMagick() {
-  return kavtest::Run(std::string("test -x ") + kImageMagick);
-}
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
+using kavtest::HaveImageMagick;
+using kavtest::kImageMagick;
+using kavtest::ShellQuoted;
 
 class PcxPeerTest : public PlatformTest {
  protected:
@@ -47,8 +42,8 @@ class PcxPeerTest : public PlatformTest {
   RgbImage PeerPixels(const std::string& path, bool magick) {
     std::string out = (dir_.path() / "peer.ppm").string();
     std::string command =
-        magick ? std::string(kImageMagick) + " " + Quoted(path) + " -depth 8 ppm:" + Quoted(out)
-               : "pcxtoppm " + Quoted(path) + " > " + Quoted(out);
+        magick ? std::string(kImageMagick) + " " + ShellQuoted(path) + " -depth 8 ppm:" + ShellQuoted(out)
+               : "pcxtoppm " + ShellQuoted(path) + " > " + ShellQuoted(out);
     if (!kavtest::Run(command + " 2>/dev/null")) {
       RgbImage none;
       none.error = "the peer cannot read it";
@@ -121,10 +116,10 @@ TEST_F(PcxPeerTest, FilesThatNetpbmAndImageMagickWriteDecodeAsTheyReadThem) {
       std::string what = std::string(w.netpbm ? "ppmtopcx " : "ImageMagick ") + w.options + " " +
                          std::to_string(width) + "x" + std::to_string(height);
       ASSERT_TRUE(kavtest::WritePpm(source, kavtest::Pattern(width, height, w.colors)));
-      std::string command =
-          w.netpbm
-              ? std::string("ppmtopcx ") + w.options + " " + Quoted(source) + " > " + Quoted(pcx)
-              : std::string(kImageMagick) + " " + Quoted(source) + " " + w.options + " PCX:" + Quoted(pcx);
+      std::string command = w.netpbm ? std::string("ppmtopcx ") + w.options + " " + ShellQuoted(source) +
+                                           " > " + ShellQuoted(pcx)
+                                     : std::string(kImageMagick) + " " + ShellQuoted(source) + " " +
+                                           w.options + " PCX:" + ShellQuoted(pcx);
       ASSERT_TRUE(kavtest::Run(command + " 2>/dev/null")) << what;
 
       // The file is of the layout asked for, so that each layout is covered.
