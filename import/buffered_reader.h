@@ -22,6 +22,18 @@ class BufferedReader {
   // Gives the buffer back; the file stays open.
   void Release();
 
+  // The bytes buffered and not yet taken, filling the buffer when they are used up; null (and a
+  // count of 0) at the end of the data. Skip takes bytes from them.
+  const BYTE* Available(UINT* count) {
+    if (pos_ == end_ && !Refill()) {
+      *count = 0;
+      return nullptr;
+    }
+    *count = end_ - pos_;
+    return data_ + pos_;
+  }
+  void Skip(UINT count) { pos_ += count; }
+
   // The next byte; false at the end of the data, or when the file cannot be read.
   bool Next(BYTE* byte) {
     if (pos_ == end_ && !Refill()) return false;

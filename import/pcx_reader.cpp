@@ -180,26 +180,38 @@ bool DecodeRows(BufferedReader& reader, const PcxLayout& layout, BYTE* bits, BYT
   BYTE* out = in_place ? row : line;
   size_t x = 0;
   LONG y = 0;
-  BYTE value;
-  WORD count;
-  while (ReadPcxRun(reader, &value, &count) == 0) {
+  // Ends a full scan line; true when it was the last one.
+  auto end_line = [&]() {
+    if (!in_place) PlaceLine(layout, line, row);
+    x = 0;
+    if (++y == layout.height) return true;
+    row -= layout.row_size;
+    if (in_place) out = row;
+    return false;
+  };
+  UINT buffered;
+  while (const BYTE* next = reader.Available(&buffered)) {
+    if (*next < 0xC0) {
+      // A stretch of bytes that stand for themselves, within the scan line and the buffer.
+      size_t limit = std::min(static_cast<size_t>(buffered), line_bytes - x);
+      size_t n = 1;
+      while (n < limit && next[n] < 0xC0) ++n;
+      std::memcpy(out + x, next, n);
+      reader.Skip(static_cast<UINT>(n));
+      x += n;
+      if (x == line_bytes && end_line()) return true;
+      continue;
+    }
+    BYTE value;
+    WORD count;
+    if (ReadPcxRun(reader, &value, &count) != 0) break;
     size_t left = count;
     while (left > 0) {
       size_t n = std::min(left, line_bytes - x);
-      if (n == 1) {
-        out[x] = value;
-      } else {
-        std::memset(out + x, value, n);
-      }
+      std::memset(out + x, value, n);
       x += n;
       left -= n;
-      if (x == line_bytes) {
-        if (!in_place) PlaceLine(layout, line, row);
-        x = 0;
-        if (++y == layout.height) return left == 0;
-        row -= layout.row_size;
-        if (in_place) out = row;
-      }
+      if (x == line_bytes && end_line()) return left == 0;
     }
   }
   // The data ended inside a scan line: what came of it is placed, the rest stays index 0.
