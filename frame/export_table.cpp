@@ -23,6 +23,7 @@ const platform::ExportEntry* ExportTable(size_t* count) {
       KAV_EXPORT(12, COPYPALETTE, false),
       KAV_EXPORT(20, LREAD, false),
       KAV_EXPORT(21, LWRITE, false),
+      KAV_EXPORT(22, INPUTAFILE, false),
       KAV_EXPORT(23, READBMP, false),
       KAV_EXPORT(24, READTIF, false),
       KAV_EXPORT(25, READWMF, false),

@@ -68,6 +68,7 @@ TEST_F(ModulesTest, TheLibraryModuleServesItsExportsByNameAndOrdinal) {
       {9, "DIBINFO", reinterpret_cast<FARPROC>(&DIBINFO)},
       {20, "LREAD", reinterpret_cast<FARPROC>(&LREAD)},
       {21, "LWRITE", reinterpret_cast<FARPROC>(&LWRITE)},
+      {22, "INPUTAFILE", reinterpret_cast<FARPROC>(&INPUTAFILE)},
       {23, "READBMP", reinterpret_cast<FARPROC>(&READBMP)},
       {24, "READTIF", reinterpret_cast<FARPROC>(&READTIF)},
       {25, "READWMF", reinterpret_cast<FARPROC>(&READWMF)},
