@@ -170,55 +170,127 @@ bool DecodesInPlace(const PcxLayout& layout) {
   return layout.placement == Placement::kDirect && layout.line_bytes <= layout.row_size;
 }
 
-// Decodes the run-length data into the rows, scan line 0 into the top row. `line` holds one scan
-// line when the layout does not decode in place. False when a run reaches past the last scan
-// line; everything up to it is placed.
-bool DecodeRows(BufferedReader& reader, const PcxLayout& layout, BYTE* bits, BYTE* line) {
-  const size_t line_bytes = layout.line_bytes;
-  const bool in_place = DecodesInPlace(layout);
-  BYTE* row = bits + layout.row_size * static_cast<size_t>(layout.height - 1);
-  BYTE* out = in_place ? row : line;
-  size_t x = 0;
-  LONG y = 0;
+// Where decoded bytes go: the current scan line, straight in its DIB row or in `line`, and the
+// place in it. Scan line 0 goes to the top row.
+class ScanLineWriter {
+ public:
+  ScanLineWriter(const PcxLayout& layout, BYTE* bits, BYTE* line)
+      : layout_(layout),
+        line_bytes_(layout.line_bytes),
+        in_place_(DecodesInPlace(layout)),
+        line_(line),
+        row_(bits + layout.row_size * static_cast<size_t>(layout.height - 1)),
+        out_(in_place_ ? row_ : line) {}
+
+  size_t room() const { return line_bytes_ - x_; }
+
+  void Copy(const BYTE* bytes, size_t n) {
+    std::memcpy(out_ + x_, bytes, n);
+    x_ += n;
+  }
+
+  // n copies of a value. A short run is written as 8 bytes when the line has room for them: the
+  // bytes beyond it are written again by what follows, or cleared by Finish.
+  void Fill(BYTE value, size_t n) {
+    if (n <= 8 && room() >= 8) {
+      uint64_t pattern = value * 0x0101010101010101ull;
+      std::memcpy(out_ + x_, &pattern, sizeof pattern);
+    } else {
+      std::memset(out_ + x_, value, n);
+    }
+    x_ += n;
+  }
+
   // Ends a full scan line; true when it was the last one.
-  auto end_line = [&]() {
-    if (!in_place) PlaceLine(layout, line, row);
-    x = 0;
-    if (++y == layout.height) return true;
-    row -= layout.row_size;
-    if (in_place) out = row;
+  bool EndLine() {
+    if (!in_place_) PlaceLine(layout_, line_, row_);
+    x_ = 0;
+    if (++y_ == layout_.height) return true;
+    row_ -= layout_.row_size;
+    if (in_place_) out_ = row_;
     return false;
-  };
+  }
+
+  // The data ended inside a scan line: what came of it is placed, the rest is index 0.
+  void Finish() {
+    if (x_ == 0) return;
+    std::memset(out_ + x_, 0, line_bytes_ - x_);
+    if (!in_place_) PlaceLine(layout_, line_, row_);
+  }
+
+ private:
+  const PcxLayout& layout_;
+  const size_t line_bytes_;
+  const bool in_place_;
+  BYTE* const line_;
+  BYTE* row_;
+  BYTE* out_;
+  size_t x_ = 0;
+  LONG y_ = 0;
+};
+
+enum class RunEnd { kMore, kPictureDone, kPastLastLine };
+
+// Places a run, across the ends of scan lines.
+inline RunEnd PlaceRun(ScanLineWriter& writer, BYTE value, size_t count) {
+  while (count > 0) {
+    size_t n = std::min(count, writer.room());
+    writer.Fill(value, n);
+    count -= n;
+    if (writer.room() == 0 && writer.EndLine())
+      return count == 0 ? RunEnd::kPictureDone : RunEnd::kPastLastLine;
+  }
+  return RunEnd::kMore;
+}
+
+// How many of the first `limit` bytes stand for themselves (no run header among them), the
+// first known to; eight at a time while they last.
+inline size_t LiteralStretch(const BYTE* bytes, size_t limit) {
+  size_t n = 1;
+  for (; n + 8 <= limit; n += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + n, sizeof word);
+    if (word & (word << 1) & 0x8080808080808080ull) break;  // a byte with both top bits set
+  }
+  while (n < limit && bytes[n] < 0xC0) ++n;
+  return n;
+}
+
+// Decodes the run-length data into the rows. `line` holds one scan line when the layout does
+// not decode in place. False when a run reaches past the last scan line; everything up to it is
+// placed. The bytes are taken from the reader's buffer a piece at a time; a run header that ends
+// a piece is left to ReadPcxRun, which fetches its value from the next.
+bool DecodeRows(BufferedReader& reader, const PcxLayout& layout, BYTE* bits, BYTE* line) {
+  ScanLineWriter writer(layout, bits, line);
   UINT buffered;
-  while (const BYTE* next = reader.Available(&buffered)) {
-    if (*next < 0xC0) {
-      // A stretch of bytes that stand for themselves, within the scan line and the buffer.
-      size_t limit = std::min(static_cast<size_t>(buffered), line_bytes - x);
-      size_t n = 1;
-      while (n < limit && next[n] < 0xC0) ++n;
-      std::memcpy(out + x, next, n);
-      reader.Skip(static_cast<UINT>(n));
-      x += n;
-      if (x == line_bytes && end_line()) return true;
-      continue;
+  while (const BYTE* piece = reader.Available(&buffered)) {
+    const BYTE* at = piece;
+    const BYTE* const stop = piece + buffered;
+    RunEnd end = RunEnd::kMore;
+    while (at < stop && end == RunEnd::kMore) {
+      if (*at < 0xC0) {
+        size_t n = LiteralStretch(at, std::min(static_cast<size_t>(stop - at), writer.room()));
+        writer.Copy(at, n);
+        at += n;
+        if (writer.room() == 0 && writer.EndLine()) end = RunEnd::kPictureDone;
+      } else if (at + 1 < stop) {
+        end = PlaceRun(writer, at[1], at[0] & 0x3Fu);
+        at += 2;
+      } else {
+        break;
+      }
     }
-    BYTE value;
-    WORD count;
-    if (ReadPcxRun(reader, &value, &count) != 0) break;
-    size_t left = count;
-    while (left > 0) {
-      size_t n = std::min(left, line_bytes - x);
-      std::memset(out + x, value, n);
-      x += n;
-      left -= n;
-      if (x == line_bytes && end_line()) return left == 0;
+    reader.Skip(static_cast<UINT>(at - piece));
+    if (end != RunEnd::kMore) return end == RunEnd::kPictureDone;
+    if (at < stop) {
+      BYTE value;
+      WORD count;
+      if (ReadPcxRun(reader, &value, &count) != 0) break;
+      end = PlaceRun(writer, value, count);
+      if (end != RunEnd::kMore) return end == RunEnd::kPictureDone;
     }
   }
-  // The data ended inside a scan line: what came of it is placed, the rest stays index 0.
-  if (x > 0 && !in_place) {
-    std::memset(line + x, 0, line_bytes - x);
-    PlaceLine(layout, line, row);
-  }
+  writer.Finish();
   return true;
 }
 

@@ -289,6 +289,27 @@ TEST_F(PcxReaderTest, RunsArePlacedInBottomUpRows) {
       {"a run that ends with the last line is no error", 4, 2, 4, {0xC8, 3}, {3, 3, 3, 3, 3, 3, 3, 3}, {}},
       {"early end: the rows below stay 0", 4, 2, 4, {0xC3, 5}, {0, 0, 0, 0, 5, 5, 5, 0}, {}},
       {"a run header as the last byte is dropped", 4, 1, 4, {1, 2, 0xC2}, {1, 2, 0, 0}, {}},
+      {"early end after a short run in a wide line",
+       12,
+       1,
+       12,
+       {0xC2, 5},
+       {5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {}},
+      {"short runs and literals in a wide line",
+       12,
+       1,
+       12,
+       {0xC2, 5, 1, 0xC1, 0xC7, 2, 0xC3, 6},
+       {5, 5, 1, 0xC7, 2, 6, 6, 6, 0, 0, 0, 0},
+       {}},
+      {"a run of 63 over several lines",
+       12,
+       6,
+       12,
+       {0xFF, 9, 1, 2},
+       Bytes().u8(9).u8(9).u8(9).u8(1).u8(2).fill(7).fill(60, 9).data(),
+       {}},
       {"bytes beyond the row are dropped",
        3,
        2,
@@ -387,6 +408,37 @@ TEST_F(PcxReaderTest, ThreePlanesOf8BitsBecomeBlueGreenRed) {
   EXPECT_TRUE(dib.table.empty());
   EXPECT_EQ(dib.bits, (std::vector<uint8_t>{60, 50, 40, 61, 51, 41, 62, 52, 42, 0, 0, 0,  //
                                             30, 20, 10, 31, 21, 11, 32, 22, 12, 0, 0, 0}));
+}
+
+TEST_F(PcxReaderTest, RunsAndLiteralsCrossTheEndsOfTheReadersPieces) {
+  // The first piece of the pixel data ends with a run header, whose value begins the next piece;
+  // the next boundary falls inside a stretch of literal bytes.
+  const size_t piece = kav::BufferedReader::kPiece;
+  std::vector<uint8_t> data, want;
+  for (size_t i = 0; i + 1 < piece; ++i) data.push_back(static_cast<uint8_t>(i % 0xC0));
+  want = data;
+  data.insert(data.end(), {0xC3, 7});
+  want.insert(want.end(), {7, 7, 7});
+  for (size_t i = 0; i < piece; ++i) {
+    data.push_back(static_cast<uint8_t>(i * 5 % 0xC0));
+    want.push_back(data.back());
+  }
+  Pcx pcx;
+  pcx.xmax = 999;
+  pcx.bytes_per_line = 1000;
+  pcx.ymax = static_cast<int>(want.size() / 1000) - 1;
+  want.resize(want.size() / 1000 * 1000);
+  pcx.data = data;
+  Dib dib = Read(pcx.File());
+  ASSERT_EQ(dib.bits.size(), want.size());
+  size_t rows = want.size() / 1000;
+  for (size_t y = 0; y < rows; ++y) {
+    ASSERT_EQ(dib.row(rows - 1 - y, 1000),
+              std::vector<uint8_t>(want.begin() + static_cast<long>(y * 1000),
+                                   want.begin() + static_cast<long>((y + 1) * 1000)))
+        << "scan line " << y;
+  }
+  EXPECT_TRUE(presenter_.boxes().empty()) << "bytes after the last line are not read";
 }
 
 TEST_F(PcxReaderTest, LargePicturesAreReadInLargePieces) {
