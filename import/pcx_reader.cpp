@@ -184,8 +184,14 @@ class ScanLineWriter {
 
   size_t room() const { return line_bytes_ - x_; }
 
-  void Copy(const BYTE* bytes, size_t n) {
-    std::memcpy(out_ + x_, bytes, n);
+  // n bytes; `readable` bytes may be read from `bytes`. A short copy moves 8 bytes when both sides
+  // have them, as Fill does.
+  void Copy(const BYTE* bytes, size_t n, size_t readable) {
+    if (n <= 8 && room() >= 8 && readable >= 8) {
+      std::memcpy(out_ + x_, bytes, 8);
+    } else {
+      std::memcpy(out_ + x_, bytes, n);
+    }
     x_ += n;
   }
 
@@ -269,8 +275,9 @@ bool DecodeRows(BufferedReader& reader, const PcxLayout& layout, BYTE* bits, BYT
     RunEnd end = RunEnd::kMore;
     while (at < stop && end == RunEnd::kMore) {
       if (*at < 0xC0) {
-        size_t n = LiteralStretch(at, std::min(static_cast<size_t>(stop - at), writer.room()));
-        writer.Copy(at, n);
+        size_t readable = static_cast<size_t>(stop - at);
+        size_t n = LiteralStretch(at, std::min(readable, writer.room()));
+        writer.Copy(at, n, readable);
         at += n;
         if (writer.room() == 0 && writer.EndLine()) end = RunEnd::kPictureDone;
       } else if (at + 1 < stop) {
