@@ -1,0 +1,208 @@
+// Packed DIBs for C++ hosts: their facts, their pixels, and DIBs made from bitmaps.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "kavlib1/kavlib1.hpp"
+
+namespace kavlib1 {
+
+namespace {
+
+uint64_t RowBytes(uint64_t width, uint64_t bits) {
+  return (width * bits + 31) / 32 * 4;
+}
+
+// Where the bits of a packed DIB begin: behind the header and its colour table.
+uint64_t BitsOffset(const uint8_t* header) {
+  uint32_t size = 0;
+  std::memcpy(&size, header, 4);
+  return uint64_t{size} + PALETTESIZE(header);
+}
+
+bool Uncompressed(const DibFacts& facts) {
+  uint16_t bits = facts.info.biBitCount;
+  return facts.info.biCompression == BI_RGB && (bits == 1 || bits == 4 || bits == 8 || bits == 24);
+}
+
+// Reads the rows of an uncompressed DIB straight from its block.
+bool ReadRows(const uint8_t* block, size_t block_size, const DibFacts& facts, Pixels* out,
+              std::string* error) {
+  const BITMAPINFOHEADER& h = facts.info;
+  const uint64_t bits = h.biBitCount;
+  const uint64_t row = RowBytes(static_cast<uint64_t>(out->width), bits);
+  const uint64_t offset = BitsOffset(block);
+  if (offset + row * static_cast<uint64_t>(out->height) > block_size) {
+    *error = "its block holds fewer bytes than its pixels need";
+    return false;
+  }
+  const bool top_down = h.biHeight < 0;
+  const size_t w = static_cast<size_t>(out->width);
+  out->indexed = bits <= 8;
+  out->data.assign(w * static_cast<size_t>(out->height) * (out->indexed ? 1 : 3), 0);
+  for (int y = 0; y < out->height; ++y) {
+    const size_t stored = top_down ? static_cast<size_t>(y) : static_cast<size_t>(out->height - 1 - y);
+    const uint8_t* src = block + offset + stored * row;
+    uint8_t* dst = out->data.data() + static_cast<size_t>(y) * w * (out->indexed ? 1 : 3);
+    switch (bits) {
+      case 1:
+        for (size_t x = 0; x < w; ++x) dst[x] = static_cast<uint8_t>(src[x >> 3] >> (7 - (x & 7)) & 1);
+        break;
+      case 4:
+        for (size_t x = 0; x < w; ++x)
+          dst[x] = static_cast<uint8_t>(x & 1 ? src[x >> 1] & 0x0F : src[x >> 1] >> 4);
+        break;
+      case 8:
+        std::memcpy(dst, src, w);
+        break;
+      default:
+        for (size_t x = 0; x < w; ++x) {
+          dst[3 * x] = src[3 * x + 2];
+          dst[3 * x + 1] = src[3 * x + 1];
+          dst[3 * x + 2] = src[3 * x];
+        }
+    }
+  }
+  return true;
+}
+
+// Draws the DIB on a true-colour memory bitmap with StretchDIBits and reads the surface back.
+bool DrawAndReadBack(const uint8_t* block, size_t block_size, const DibFacts& facts, Pixels* out,
+                     std::string* error) {
+  // The drawing code is given a pointer, not a length: the block must hold every byte of bits the
+  // header speaks of.
+  const uint64_t stored = facts.info.biCompression == BI_RLE8 || facts.info.biCompression == BI_RLE4
+                              ? facts.info.biSizeImage
+                              : RowBytes(static_cast<uint64_t>(out->width), facts.info.biBitCount) *
+                                    static_cast<uint64_t>(out->height);
+  if (BitsOffset(block) + stored > block_size) {
+    *error = "its block holds fewer bytes than its bits need";
+    return false;
+  }
+  const uint64_t bytes = static_cast<uint64_t>(out->width) * static_cast<uint64_t>(out->height) * 3;
+  if (out->width > 0x7FFF || out->height > 0x7FFF || bytes > KavGetBlockCeiling()) {
+    *error = "it is too large to decode";
+    return false;
+  }
+  HDC screen = GetDC(0);
+  Bitmap surface(CreateCompatibleBitmap(screen, out->width, out->height));
+  MemoryDC dc(CreateCompatibleDC(screen));
+  ReleaseDC(0, screen);
+  if (!surface || !dc) {
+    *error = "no drawing surface for it";
+    return false;
+  }
+  HGDIOBJ before = SelectObject(dc.get(), surface.get());
+  PatBlt(dc.get(), 0, 0, out->width, out->height, WHITENESS);
+  int lines = StretchDIBits(dc.get(), 0, 0, out->width, out->height, 0, 0, out->width, out->height,
+                            block + BitsOffset(block), reinterpret_cast<const BITMAPINFO*>(block),
+                            DIB_RGB_COLORS, SRCCOPY);
+  out->indexed = false;
+  out->data.assign(static_cast<size_t>(bytes), 0);
+  BOOL read = lines != 0 && KavReadSurface(dc.get(), out->data.data(), out->data.size());
+  SelectObject(dc.get(), before);
+  if (lines == 0) {
+    *error = "the drawing code does not take its layout";
+    return false;
+  }
+  if (!read) {
+    *error = "its drawing cannot be read back";
+    return false;
+  }
+  return true;
+}
+
+// A run-length DIB drawn in colour becomes indices again: each colour's first entry in the colour
+// table. Pixels of a colour the table lacks (those the runs skipped) leave the picture in colour.
+void ToIndices(Pixels* p) {
+  std::unordered_map<uint32_t, uint8_t> index;
+  const size_t entries = std::min<size_t>(p->palette.size(), size_t{1} << p->bits);
+  for (size_t i = entries; i-- > 0;) {
+    const RGBQUAD& q = p->palette[i];
+    index[uint32_t{q.rgbRed} << 16 | uint32_t{q.rgbGreen} << 8 | q.rgbBlue] = static_cast<uint8_t>(i);
+  }
+  const size_t n = p->data.size() / 3;
+  ByteVector indices(n);
+  for (size_t i = 0; i < n; ++i) {
+    auto it =
+        index.find(uint32_t{p->data[3 * i]} << 16 | uint32_t{p->data[3 * i + 1]} << 8 | p->data[3 * i + 2]);
+    if (it == index.end()) return;
+    indices[i] = it->second;
+  }
+  p->data = std::move(indices);
+  p->indexed = true;
+}
+
+}  // namespace
+
+DibFacts DescribeDib(HGLOBAL dib) {
+  DibFacts facts;
+  BlockLock lock(dib);
+  if (!lock || lock.size() < sizeof(BITMAPCOREHEADER)) return facts;
+  const uint8_t* block = lock.data();
+  uint32_t header = 0;
+  std::memcpy(&header, block, 4);
+  if (header == sizeof(BITMAPCOREHEADER)) {
+    BITMAPCOREHEADER core;
+    std::memcpy(&core, block, sizeof core);
+    facts.core = true;
+    facts.info.biSize = core.bcSize;
+    facts.info.biWidth = static_cast<int16_t>(core.bcWidth);
+    facts.info.biHeight = static_cast<int16_t>(core.bcHeight);
+    facts.info.biPlanes = core.bcPlanes;
+    facts.info.biBitCount = core.bcBitCount;
+    facts.info.biSizeImage =
+        static_cast<DWORD>(RowBytes(static_cast<uint64_t>(std::abs(facts.info.biWidth)), core.bcBitCount) *
+                           static_cast<uint64_t>(std::abs(facts.info.biHeight)));
+    facts.info.biClrUsed = DIBNUMCOLORS(block);
+  } else if (header >= sizeof(BITMAPINFOHEADER) && lock.size() >= sizeof(BITMAPINFOHEADER)) {
+    if (!DIBINFO(dib, &facts.info)) return facts;
+  } else {
+    return facts;
+  }
+  facts.valid = true;
+  const size_t entries = DIBNUMCOLORS(block);
+  const size_t entry_size = facts.core ? 3 : 4;
+  for (size_t i = 0; i < entries; ++i) {
+    const size_t at = header + i * entry_size;
+    if (at + entry_size > lock.size()) break;
+    RGBQUAD q{block[at], block[at + 1], block[at + 2], facts.core ? uint8_t{0} : block[at + 3]};
+    facts.colours.push_back(q);
+  }
+  return facts;
+}
+
+bool DecodeDib(HGLOBAL dib, Pixels* out, std::string* error) {
+  *out = Pixels();
+  DibFacts facts = DescribeDib(dib);
+  if (!facts.valid) {
+    *error = "it has no DIB header";
+    return false;
+  }
+  const int64_t width = facts.info.biWidth, height = facts.info.biHeight;
+  if (width <= 0 || height == 0 || height == INT32_MIN || facts.info.biPlanes != 1) {
+    *error = "it has no pixels to show";
+    return false;
+  }
+  out->width = static_cast<int>(width);
+  out->height = static_cast<int>(height < 0 ? -height : height);
+  out->bits = facts.info.biBitCount;
+  out->palette = facts.colours;
+  BlockLock lock(dib);
+  if (!lock) {
+    *error = "its block cannot be locked";
+    return false;
+  }
+  if (Uncompressed(facts)) return ReadRows(lock.data(), lock.size(), facts, out, error);
+  if (out->bits > 8) out->palette.clear();
+  if (!DrawAndReadBack(lock.data(), lock.size(), facts, out, error)) return false;
+  if (out->bits <= 8) ToIndices(out);
+  return true;
+}
+
+GlobalBlock DibFromBitmap(HBITMAP bitmap, HPALETTE palette) {
+  return GlobalBlock(DIBFROMBITMAP(bitmap, BI_RGB, 0, palette));
+}
+
+}  // namespace kavlib1

@@ -1,0 +1,225 @@
+// kavlib1 for C++ embedders: owners for what the library hands out, an import call with a typed
+// result, the message boxes raised during a call, and writers for BMP and PNG files.
+//
+// Everything here is built on the exported functions and the host-facing platform API of
+// kavlib1/kavlib1.h; link with kavlib1::cxx (libkavlib1++.a) and kavlib1. Like the library, this API
+// serves one call at a time: use it from one thread, and run batch work in several processes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kavlib1/kavlib1.h"
+
+namespace kavlib1 {
+
+using ByteVector = std::vector<uint8_t>;
+
+// Owns one handle and releases it with Release when the owner goes. Move-only.
+template <typename Tag, typename Handle, auto Release>
+class Owner {
+ public:
+  Owner() = default;
+  explicit Owner(Handle handle) : handle_(handle) {}
+  ~Owner() { reset(); }
+  Owner(Owner&& other) noexcept : handle_(other.release()) {}
+  Owner& operator=(Owner&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  Owner(const Owner&) = delete;
+  Owner& operator=(const Owner&) = delete;
+
+  Handle get() const { return handle_; }
+  explicit operator bool() const { return handle_ != 0; }
+  // Gives the handle up without releasing it.
+  Handle release() {
+    Handle h = handle_;
+    handle_ = 0;
+    return h;
+  }
+  void reset(Handle handle = 0) {
+    if (handle_ && handle_ != handle) Release(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  Handle handle_ = 0;
+};
+
+struct GlobalBlockTag;
+struct PaletteTag;
+struct BitmapTag;
+struct MetafileTag;
+struct DeviceContextTag;
+using GlobalBlock = Owner<GlobalBlockTag, HGLOBAL, &GlobalFree>;
+using Palette = Owner<PaletteTag, HPALETTE, &DeleteObject>;
+using Bitmap = Owner<BitmapTag, HBITMAP, &DeleteObject>;
+using Metafile = Owner<MetafileTag, HMETAFILE, &DeleteMetaFile>;
+using MemoryDC = Owner<DeviceContextTag, HDC, &DeleteDC>;
+
+// Keeps a global block locked for its lifetime.
+class BlockLock {
+ public:
+  explicit BlockLock(HGLOBAL block) : block_(block), data_(block ? GlobalLock(block) : nullptr) {}
+  ~BlockLock() {
+    if (data_) GlobalUnlock(block_);
+  }
+  BlockLock(const BlockLock&) = delete;
+  BlockLock& operator=(const BlockLock&) = delete;
+  uint8_t* data() const { return static_cast<uint8_t*>(data_); }
+  size_t size() const { return data_ ? GlobalSize(block_) : 0; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  HGLOBAL block_;
+  void* data_;
+};
+
+// The bytes of a global block (none when it cannot be locked).
+ByteVector BlockBytes(HGLOBAL block);
+// A text block's bytes without its terminating zero (nor the zeros a clipboard text ends with).
+ByteVector TextBytes(HGLOBAL text);
+// A new moveable, zero-filled block holding `bytes`, or an empty owner.
+GlobalBlock BlockFromBytes(const ByteVector& bytes);
+
+// A metafile picture: the METAFILEPICT block and the metafile it names, both freed together.
+class MetafilePicture {
+ public:
+  MetafilePicture() = default;
+  // Takes the record block; the metafile in it goes with it.
+  explicit MetafilePicture(HGLOBAL record) : record_(record) {}
+  ~MetafilePicture() { reset(); }
+  MetafilePicture(MetafilePicture&& other) noexcept : record_(other.record_.release()) {}
+  MetafilePicture& operator=(MetafilePicture&& other) noexcept {
+    if (this != &other) reset(other.record_.release());
+    return *this;
+  }
+
+  HGLOBAL get() const { return record_.get(); }
+  explicit operator bool() const { return static_cast<bool>(record_); }
+  // The record as stored (all zero when the block cannot be read).
+  METAFILEPICT record() const;
+  // The metafile's bytes as the platform holds them: METAHEADER and records.
+  ByteVector MetafileBytes() const;
+  void reset(HGLOBAL record = 0);
+
+ private:
+  GlobalBlock record_;
+};
+
+// A message box raised by the library.
+struct Box {
+  HWND owner = 0;
+  std::string caption;
+  std::string text;
+  UINT style = 0;
+  // The box as one line: the caption, ": ", then the text with each line break shown as ": " and
+  // trailing blanks removed ("Kavrin: Cannot open file: missing.pcx").
+  std::string Line() const;
+};
+
+// Collects every message box raised while it lives (answering each with IDOK), and puts the
+// platform's default presenter back when it goes. Only one capture may live at a time.
+class BoxCapture {
+ public:
+  BoxCapture();
+  ~BoxCapture();
+  BoxCapture(const BoxCapture&) = delete;
+  BoxCapture& operator=(const BoxCapture&) = delete;
+  const std::vector<Box>& boxes() const { return boxes_; }
+  // Hands the boxes collected so far over and starts afresh.
+  std::vector<Box> Take();
+
+ private:
+  static int Present(void* context, HWND owner, const char* text, const char* caption, UINT style);
+  std::vector<Box> boxes_;
+};
+
+// What an import gave, by the clipboard format number INPUTAFILE reports.
+enum class Kind : WORD {
+  kNone = 0,
+  kText = CF_TEXT,
+  kBitmap = CF_BITMAP,
+  kMetafilePicture = CF_METAFILEPICT,
+  kDib = CF_DIB,
+};
+// "DIB", "text", "bitmap", "metafile picture" or "nothing".
+const char* KindName(Kind kind);
+
+struct ImportOptions {
+  // The file type, without a dot; empty for the extension of the path.
+  std::string extension;
+  // The name the messages show (and the metafile reader tests); empty for the path's file name.
+  std::string name;
+  // An export to call in place of INPUTAFILE: READDIB, READBMP, READPCX, READTIF or READWMF.
+  std::string reader;
+  // The window that owns the message boxes.
+  HWND owner = 0;
+};
+
+struct Imported {
+  Kind kind = Kind::kNone;
+  GlobalBlock dib;          // kDib: a packed DIB
+  GlobalBlock text;         // kText: the bytes and a terminating zero
+  Bitmap bitmap;            // kBitmap
+  MetafilePicture picture;  // kMetafilePicture
+  Palette palette;          // a clipboard file's palette, when it has one
+  std::vector<Box> boxes;   // the boxes raised during the import, in order
+  bool ok() const { return kind != Kind::kNone; }
+};
+
+// True when `name` is a reader the import can call in place of INPUTAFILE (case ignored).
+bool IsReaderName(std::string_view name);
+// The extensions INPUTAFILE knows, lower case and without a dot.
+const std::vector<std::string>& KnownExtensions();
+
+// Imports a file with INPUTAFILE (or the reader of the options), collecting the boxes raised.
+Imported Import(const std::string& path, const ImportOptions& options = {});
+
+// Packed DIBs.
+struct DibFacts {
+  bool valid = false;            // the block holds a header of either kind
+  bool core = false;             // a BITMAPCOREHEADER
+  BITMAPINFOHEADER info{};       // as DIBINFO completes it (for a core header: its fields widened)
+  std::vector<RGBQUAD> colours;  // the colour table, DIBNUMCOLORS entries (triples widened)
+};
+DibFacts DescribeDib(HGLOBAL dib);
+
+// The DIB's pixels decoded into rows of 8-bit indices (1, 4 and 8 bits) or of red, green, blue
+// (every other layout), top row first. Uncompressed 1, 4, 8 and 24-bit DIBs are read directly;
+// run-length and 16/32-bit DIBs are drawn by StretchDIBits and read back, so they are decoded by the
+// same code that draws them; a run-length DIB comes back as indices (each colour's first entry in
+// its table) when every pixel's colour is in the table.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  int bits = 0;          // the DIB's bit count
+  bool indexed = false;  // one byte per pixel, an index into `palette`
+  std::vector<RGBQUAD> palette;
+  ByteVector data;  // width (or 3 x width) bytes per row
+};
+bool DecodeDib(HGLOBAL dib, Pixels* out, std::string* error);
+
+// A new packed DIB from a device-dependent bitmap, at its own depth, colours through `palette`
+// (0 for the default palette).
+GlobalBlock DibFromBitmap(HBITMAP bitmap, HPALETTE palette = 0);
+
+// Writers. Each returns the file's bytes, or none with the reason in `error`.
+// BMP: the 14-byte file header and the packed DIB as it is, compressed or not.
+ByteVector EncodeBmp(HGLOBAL dib, std::string* error);
+// PNG: 1, 4 and 8-bit DIBs as palette pictures with the same indices and colours, every other layout
+// as 8-bit RGB.
+ByteVector EncodePng(HGLOBAL dib, std::string* error);
+ByteVector EncodePng(const Pixels& pixels, std::string* error);
+// A placeable metafile for a picture in MM_ANISOTROPIC or MM_ISOTROPIC (bounding box from xExt and
+// yExt at 2540 units per inch), the plain metafile's bytes for any other mapping mode.
+ByteVector EncodeWmf(const MetafilePicture& picture, std::string* error);
+
+// Writes `bytes` to `path` through a temporary file beside it, so a failed write leaves no part of
+// a file. Without `overwrite`, an existing file is kept and the call fails.
+bool SaveFile(const std::string& path, const ByteVector& bytes, bool overwrite, std::string* error);
+
+}  // namespace kavlib1

@@ -1,0 +1,249 @@
+// The kavlib1 tool's convert command, run as a user runs it, on the shipped samples.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixtures.h"
+#include "tools/tool_support.h"
+
+namespace {
+
+using tooltest::Picture;
+using tooltest::Rgb;
+using tooltest::RunTool;
+using tooltest::Sample;
+
+// The reference of each picture: the uncompressed info-header BMP sample, read by the test itself.
+Picture Reference(const std::string& bmp) {
+  Picture p;
+  std::string error;
+  EXPECT_TRUE(tooltest::ReadBmp(Sample(bmp), &p, &error)) << error;
+  return p;
+}
+
+struct PictureCase {
+  const char* sample;
+  const char* reference;  // the BMP sample that shows the same picture
+  const char* summary;    // what the tool says it imported
+  int png_depth;          // 0 for an RGB PNG, else the palette PNG's bit depth
+};
+
+// Every sample that holds a picture: its PNG shows the reference's pixels; palette PNGs keep the
+// DIB's indices and colours.
+const PictureCase kPictures[] = {
+    {"bmp-info-1bit.bmp", "bmp-info-1bit.bmp", "DIB 62 x 46, 1 bit, 2 colours", 1},
+    {"bmp-core-1bit.bmp", "bmp-info-1bit.bmp", "DIB 62 x 46, 1 bit, 2 colours", 1},
+    {"pcx-1bit.pcx", "bmp-info-1bit.bmp", "DIB 62 x 46, 1 bit, 2 colours", 1},
+    {"tif-bilevel-packbits.tif", "bmp-info-1bit.bmp", "DIB 62 x 46, 1 bit, 2 colours", 1},
+    {"clp-bitmap.clp", "bmp-info-1bit.bmp", "bitmap 62 x 46, 1 plane of 1 bit", 1},
+    {"bmp-info-4bit.bmp", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
+    {"bmp-core-4bit.bmp", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
+    {"pcx-4planes.pcx", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
+    {"pcx-4bit.pcx", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
+    {"tif-palette4.tif", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
+    {"bmp-info-8bit.bmp", "bmp-info-8bit.bmp", "DIB 62 x 46, 8 bits, 256 colours", 8},
+    {"bmp-core-8bit.bmp", "bmp-info-8bit.bmp", "DIB 62 x 46, 8 bits, 256 colours", 8},
+    {"bmp-info-8bit-rle8.bmp", "bmp-info-8bit.bmp", "DIB 62 x 46, 8 bits, 256 colours, RLE8", 8},
+    {"dib-info-8bit.dib", "bmp-info-8bit.bmp", "DIB 62 x 46, 8 bits, 256 colours", 8},
+    {"pcx-8bit.pcx", "bmp-info-8bit.bmp", "DIB 62 x 46, 8 bits, 256 colours", 8},
+    {"clp-dib.clp", "bmp-info-8bit.bmp", "DIB 62 x 46, 8 bits, 256 colours, palette of 256 colours", 8},
+    {"bmp-info-24bit.bmp", "bmp-info-24bit.bmp", "DIB 62 x 46, 24 bits", 0},
+    {"bmp-core-24bit.bmp", "bmp-info-24bit.bmp", "DIB 62 x 46, 24 bits", 0},
+    {"pcx-24bit.pcx", "bmp-info-24bit.bmp", "DIB 62 x 46, 24 bits", 0},
+    {"tif-rgb24.tif", "bmp-info-24bit.bmp", "DIB 62 x 46, 24 bits", 0},
+};
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  std::string Out(const std::string& name) const { return (dir_.path() / name).string(); }
+  kavtest::TempDir dir_;
+};
+
+TEST_F(ConvertTest, EveryPictureSampleBecomesAPngOfTheSamePixels) {
+  for (const PictureCase& c : kPictures) {
+    SCOPED_TRACE(c.sample);
+    const std::string out = Out(std::string(c.sample) + ".png");
+    tooltest::Result r = RunTool({"convert", Sample(c.sample), "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, Sample(c.sample) + ": " + c.summary + " -> " + out + "\n");
+
+    Picture png, ref = Reference(c.reference);
+    std::string error;
+    ASSERT_TRUE(tooltest::ReadPng(out, &png, &error)) << error;
+    ASSERT_EQ(png.width, ref.width);
+    ASSERT_EQ(png.height, ref.height);
+    EXPECT_TRUE(png.colours == ref.colours) << "the pixels differ from " << c.reference;
+    EXPECT_EQ(png.indexed, c.png_depth != 0);
+    if (c.png_depth) {
+      EXPECT_EQ(png.depth, c.png_depth);
+      // The BMP's colour table and indices, or (for pictures another reader made) the same colours.
+      if (std::string(c.sample).rfind("bmp-", 0) == 0 || std::string(c.sample).rfind("dib-", 0) == 0) {
+        EXPECT_TRUE(png.indices == ref.indices);
+        EXPECT_TRUE(png.palette == ref.palette);
+      }
+    }
+  }
+}
+
+TEST_F(ConvertTest, GreyTiffBecomesAGreyPaletteOfTheSameLevels) {
+  const std::string out = Out("grey.png");
+  tooltest::Result r = RunTool({"convert", Sample("tif-grey8.tif"), "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Picture png, rgb = Reference("bmp-info-24bit.bmp");
+  std::string error;
+  ASSERT_TRUE(tooltest::ReadPng(out, &png, &error)) << error;
+  ASSERT_EQ(png.colours.size(), rgb.colours.size());
+  for (size_t i = 0; i < rgb.colours.size(); ++i) {
+    // The sample's grey levels are the luminance of the colour gradient.
+    const Rgb& c = rgb.colours[i];
+    auto level = static_cast<uint8_t>((c.r * 3 + c.g * 6 + c.b) / 10);
+    ASSERT_EQ(png.indices[i], level) << "pixel " << i;
+    ASSERT_EQ(png.colours[i], (Rgb{level, level, level})) << "pixel " << i;
+  }
+}
+
+TEST_F(ConvertTest, TextAndMetafilesAreWrittenAsTheyWereStored) {
+  const std::vector<uint8_t> text = tooltest::ReadFile(Sample("txt-notes.txt"));
+  const std::vector<uint8_t> plain = tooltest::ReadFile(Sample("wmf-plain.wmf"));
+  struct Case {
+    const char* sample;
+    const char* output;
+    const char* summary;
+  } cases[] = {
+      {"txt-notes.txt", "notes.txt", "text, 228 bytes"},
+      {"clp-text.clp", "clip.txt", "text, 228 bytes"},
+      {"wmf-plain.wmf", "plain.wmf", "metafile picture, MM_TEXT 640 x 480, 148 bytes"},
+      {"wmf-placeable.wmf", "placeable.wmf", "metafile picture, MM_ANISOTROPIC 2540 x 1524, 148 bytes"},
+      {"clp-metafile.clp", "clip.wmf", "metafile picture, MM_ANISOTROPIC 2540 x 1524, 148 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    tooltest::Result r = RunTool({"convert", Sample(c.sample), "-o", Out(c.output)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Sample(c.sample) + ": " + c.summary + " -> " + Out(c.output) + "\n");
+    std::vector<uint8_t> written = tooltest::ReadFile(Out(c.output));
+    if (std::string(c.output).ends_with(".txt")) {
+      EXPECT_TRUE(written == text);
+    } else if (std::string(c.summary).find("MM_TEXT") != std::string::npos) {
+      EXPECT_TRUE(written == plain) << "a plain metafile is written byte for byte";
+    } else {
+      // A placeable header for 2540 x 1524 hundredths of a millimetre, then the metafile itself.
+      ASSERT_EQ(written.size(), 22 + plain.size());
+      const uint8_t header[20] = {0xD7, 0xCD, 0xC6, 0x9A, 0,    0,    0, 0, 0, 0,
+                                  0xEC, 0x09, 0xF4, 0x05, 0xEC, 0x09, 0, 0, 0, 0};
+      EXPECT_TRUE(std::equal(header, header + 20, written.begin()));
+      uint16_t checksum = 0;
+      for (size_t i = 0; i < 20; i += 2)
+        checksum = static_cast<uint16_t>(checksum ^ (written[i] | written[i + 1] << 8));
+      EXPECT_EQ(written[20] | written[21] << 8, checksum);
+      EXPECT_TRUE(std::equal(plain.begin(), plain.end(), written.begin() + 22));
+    }
+  }
+}
+
+TEST_F(ConvertTest, BmpOutputReadsBackInOtherPrograms) {
+  // The run-length DIB is written compressed, as READDIB keeps it; the others as they are.
+  const char* samples[] = {"bmp-info-8bit-rle8.bmp", "pcx-8bit.pcx", "pcx-4planes.pcx", "tif-rgb24.tif",
+                           "clp-bitmap.clp"};
+  const char* references[] = {"bmp-info-8bit.bmp", "bmp-info-8bit.bmp", "bmp-info-4bit.bmp",
+                              "bmp-info-24bit.bmp", "bmp-info-1bit.bmp"};
+  std::string reader;
+  if (kavtest::HaveProgram("bmptopnm"))
+    reader = "bmptopnm";
+  else if (std::filesystem::exists("/usr/bin/convert-im6.q16"))
+    reader = "/usr/bin/convert-im6.q16";
+  else
+    GTEST_SKIP() << "neither netpbm's bmptopnm nor ImageMagick's convert-im6.q16 is installed";
+  for (size_t i = 0; i < std::size(samples); ++i) {
+    SCOPED_TRACE(samples[i]);
+    const std::string bmp = Out(std::string(samples[i]) + ".bmp"), ppm = bmp + ".ppm";
+    tooltest::Result r = RunTool({"convert", Sample(samples[i]), "-o", bmp});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string command = reader == "bmptopnm"
+                              ? "bmptopnm '" + bmp + "' 2>/dev/null | ppmtoppm > '" + ppm + "'"
+                              : reader + " '" + bmp + "' ppm:'" + ppm + "'";
+    ASSERT_TRUE(kavtest::Run(command)) << command;
+    Picture read, ref = Reference(references[i]);
+    std::string error;
+    ASSERT_TRUE(tooltest::ReadPpm(tooltest::ReadFile(ppm), &read, &error)) << error;
+    EXPECT_EQ(read.width, ref.width);
+    EXPECT_TRUE(read.colours == ref.colours) << reader << " reads other pixels";
+  }
+}
+
+TEST_F(ConvertTest, AMissingFileIsReportedAsTheLibrarySaysIt) {
+  tooltest::Result r = RunTool({"convert", "missing.pcx"}, dir_.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Kavrin: Cannot open file: missing.pcx\n");
+}
+
+TEST_F(ConvertTest, AnExistingOutputIsKeptUnlessForced) {
+  const std::string out = Out("picture.png");
+  tooltest::WriteFile(out, {'k', 'e', 'e', 'p'});
+  tooltest::Result r = RunTool({"convert", Sample("pcx-8bit.pcx"), "-o", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kavlib1: cannot write " + out + ": it exists (--force overwrites it)\n");
+  EXPECT_EQ(tooltest::ReadFile(out), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+
+  r = RunTool({"convert", Sample("pcx-8bit.pcx"), "-o", out, "--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  Picture png;
+  std::string error;
+  EXPECT_TRUE(tooltest::ReadPng(out, &png, &error)) << error;
+  // Nothing but the output is left in the folder: no temporary file stays behind.
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()),
+      1);
+}
+
+TEST_F(ConvertTest, WithoutAnOutputThePictureGoesBesideTheInput) {
+  std::filesystem::copy_file(Sample("pcx-1bit.pcx"), Out("scan.PCX"));
+  tooltest::Result r = RunTool({"convert", "scan.PCX", "--format", "bmp"}, dir_.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "scan.PCX: DIB 62 x 46, 1 bit, 2 colours -> scan.bmp\n");
+  EXPECT_TRUE(std::filesystem::exists(Out("scan.bmp")));
+}
+
+TEST_F(ConvertTest, AFolderIsConvertedByWorkersAndABadFileIsReported) {
+  const std::filesystem::path in = dir_.path() / "in", out = dir_.path() / "out";
+  const char* good[] = {"bmp-info-4bit.bmp", "pcx-24bit.pcx", "tif-grey8.tif", "clp-text.clp"};
+  for (const char* g : good) tooltest::WriteFile((in / "sub" / g).string(), tooltest::ReadFile(Sample(g)));
+  tooltest::WriteFile((in / "bad.pcx").string(), std::vector<uint8_t>(200, 0x55));
+  tooltest::WriteFile((in / "notes.doc").string(), {'x'});  // not a type the library reads: left alone
+
+  tooltest::Result r = RunTool({"convert", in.string(), "-o", out.string(), "-j", "3"});
+  EXPECT_EQ(r.status, 1);
+  // One line per good input, in the order of the inputs, whichever worker was first.
+  std::string expected;
+  const char* outputs[] = {"bmp-info-4bit.png", "clp-text.txt", "pcx-24bit.png", "tif-grey8.png"};
+  const char* sorted[] = {"bmp-info-4bit.bmp", "clp-text.clp", "pcx-24bit.pcx", "tif-grey8.tif"};
+  const char* summaries[] = {"DIB 62 x 46, 4 bits, 16 colours", "text, 228 bytes", "DIB 62 x 46, 24 bits",
+                             "DIB 62 x 46, 8 bits, 256 colours"};
+  for (size_t i = 0; i < 4; ++i) {
+    expected += (in / "sub" / sorted[i]).string() + ": " + summaries[i] + " -> " +
+                (out / "sub" / outputs[i]).string() + "\n";
+    EXPECT_TRUE(std::filesystem::exists(out / "sub" / outputs[i])) << outputs[i];
+  }
+  EXPECT_EQ(r.out, expected);
+  EXPECT_NE(r.err.find("bad.pcx"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("kavlib1: 4 converted, 1 failed, in "), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(out / "bad.png"));
+  EXPECT_FALSE(std::filesystem::exists(out / "notes.png"));
+}
+
+TEST_F(ConvertTest, InputsThatWouldShareAnOutputAreNotBothWritten) {
+  tooltest::WriteFile(Out("in/a.bmp"), tooltest::ReadFile(Sample("bmp-info-1bit.bmp")));
+  tooltest::WriteFile(Out("in/a.pcx"), tooltest::ReadFile(Sample("pcx-8bit.pcx")));
+  tooltest::Result r = RunTool({"convert", Out("in"), "-o", Out("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, Out("in/a.bmp") + ": DIB 62 x 46, 1 bit, 2 colours -> " + Out("out/a.png") + "\n");
+  EXPECT_NE(r.err.find("kavlib1: " + Out("in/a.pcx") + ": not converted, its output would be that of " +
+                       Out("in/a.bmp")),
+            std::string::npos)
+      << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+#include "convert.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "describe.h"
+#include "kavlib1/kavlib1.hpp"
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Job {
+  std::string input;
+  // Where the output goes: a path whose extension the kind decides (stem), or the user's own file.
+  std::string output;
+  bool named_by_user = false;
+  std::string refusal;  // set when the job is not run at all
+};
+
+struct Outcome {
+  bool ok = false;
+  std::string line;                 // for standard output
+  std::vector<std::string> errors;  // for standard error
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ExtensionOf(const fs::path& p) {
+  std::string e = p.extension().string();
+  return e.empty() ? e : Lower(e.substr(1));
+}
+
+bool KnownExtension(const fs::path& p) {
+  const auto& known = kavlib1::KnownExtensions();
+  return std::find(known.begin(), known.end(), ExtensionOf(p)) != known.end();
+}
+
+fs::path WithoutExtension(fs::path p) {
+  return p.replace_extension();
+}
+
+std::vector<Job> Plan(const ConvertOptions& o) {
+  std::vector<Job> jobs;
+  std::error_code ec;
+  bool batch = o.inputs.size() > 1;
+  for (const std::string& in : o.inputs) batch = batch || fs::is_directory(in, ec);
+  const fs::path out = o.output;
+  for (const std::string& in : o.inputs) {
+    if (fs::is_directory(in, ec)) {
+      std::vector<fs::path> found;
+      for (auto it = fs::recursive_directory_iterator(in, fs::directory_options::skip_permission_denied, ec);
+           it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (it->is_regular_file(ec) && KnownExtension(it->path())) found.push_back(it->path());
+      }
+      std::sort(found.begin(), found.end());
+      for (const fs::path& f : found) {
+        fs::path stem =
+            o.output.empty() ? WithoutExtension(f) : out / WithoutExtension(f.lexically_relative(in));
+        jobs.push_back({f.string(), stem.string(), false, ""});
+      }
+    } else if (o.output.empty()) {
+      jobs.push_back({in, WithoutExtension(in).string(), false, ""});
+    } else if (batch || fs::is_directory(out, ec)) {
+      jobs.push_back({in, (out / WithoutExtension(fs::path(in).filename())).string(), false, ""});
+    } else {
+      jobs.push_back({in, o.output, true, ""});
+    }
+  }
+  // Two inputs that differ only in their extension would write the same file.
+  std::map<std::string, std::string> taken;
+  for (Job& j : jobs) {
+    std::string key = j.named_by_user ? j.output : j.output + ".*";
+    auto [it, fresh] = taken.emplace(key, j.input);
+    if (!fresh)
+      j.refusal = "kavlib1: " + j.input + ": not converted, its output would be that of " + it->second;
+  }
+  return jobs;
+}
+
+// The output's extension by the kind imported; an error when the user's file name does not fit it.
+bool OutputPath(const Job& job, kavlib1::Kind kind, const std::string& format, std::string* path,
+                std::string* error) {
+  std::string wanted;
+  switch (kind) {
+    case kavlib1::Kind::kText:
+      wanted = "txt";
+      break;
+    case kavlib1::Kind::kMetafilePicture:
+      wanted = "wmf";
+      break;
+    default:
+      wanted = format;
+      break;
+  }
+  if (!job.named_by_user) {
+    *path = job.output + "." + wanted;
+    return true;
+  }
+  std::string given = ExtensionOf(job.output);
+  bool picture = kind == kavlib1::Kind::kDib || kind == kavlib1::Kind::kBitmap;
+  if (given == wanted || (picture && (given == "png" || given == "bmp"))) {
+    *path = job.output;
+    return true;
+  }
+  *error = std::string("it holds a ") + kavlib1::KindName(kind) + ", which is written as " +
+           (picture ? ".png or .bmp" : "." + wanted) + ", not as " + job.output;
+  return false;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+Outcome Convert(const Job& job, const ConvertOptions& o) {
+  Outcome r;
+  if (!job.refusal.empty()) {
+    r.errors.push_back(job.refusal);
+    return r;
+  }
+  KavSetScreenSize(o.screen.width, o.screen.height);
+  kavlib1::Imported im = kavlib1::Import(job.input, {o.type, "", o.reader, 0});
+  for (const kavlib1::Box& b : im.boxes) r.errors.push_back(b.Line());
+  if (!im.ok()) {
+    if (im.boxes.empty()) r.errors.push_back("kavlib1: nothing imported from " + job.input);
+    return r;
+  }
+  std::string path, error;
+  if (!OutputPath(job, im.kind, o.format, &path, &error)) {
+    r.errors.push_back("kavlib1: " + job.input + ": " + error);
+    return r;
+  }
+  kavlib1::ByteVector bytes;
+  switch (im.kind) {
+    case kavlib1::Kind::kText:
+      bytes = kavlib1::TextBytes(im.text.get());
+      break;
+    case kavlib1::Kind::kMetafilePicture:
+      bytes = kavlib1::EncodeWmf(im.picture, &error);
+      break;
+    case kavlib1::Kind::kDib:
+    case kavlib1::Kind::kBitmap: {
+      kavlib1::GlobalBlock converted;
+      HGLOBAL dib = im.dib.get();
+      if (im.kind == kavlib1::Kind::kBitmap) {
+        converted = kavlib1::DibFromBitmap(im.bitmap.get(), im.palette.get());
+        dib = converted.get();
+        if (!dib) error = "its bitmap cannot be turned into a DIB";
+      }
+      if (dib)
+        bytes =
+            ExtensionOf(path) == "bmp" ? kavlib1::EncodeBmp(dib, &error) : kavlib1::EncodePng(dib, &error);
+      break;
+    }
+    case kavlib1::Kind::kNone:
+      break;
+  }
+  if (!error.empty()) {
+    r.errors.push_back("kavlib1: " + job.input + ": cannot be written: " + error);
+    return r;
+  }
+  if (SameFile(path, job.input)) {
+    r.errors.push_back("kavlib1: " + job.input + ": not converted, the output " + path +
+                       " is the input itself");
+    return r;
+  }
+  if (!kavlib1::SaveFile(path, bytes, o.force, &error)) {
+    r.errors.push_back("kavlib1: cannot write " + path + ": " + error);
+    return r;
+  }
+  r.ok = true;
+  r.line = job.input + ": " + Summary(im) + " -> " + path;
+  return r;
+}
+
+// A progress bar on standard error, drawn only when that is a terminal.
+class Progress {
+ public:
+  Progress(bool on, size_t total) : on_(on), total_(total) {}
+  void Clear() {
+    if (on_ && drawn_) std::fputs("\r\x1b[K", stderr), drawn_ = false;
+  }
+  void Draw(size_t done) {
+    if (!on_) return;
+    const size_t width = 30, filled = total_ ? done * width / total_ : width;
+    std::fprintf(stderr, "\r[%s%s] %zu/%zu\x1b[K", std::string(filled, '#').c_str(),
+                 std::string(width - filled, '.').c_str(), done, total_);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+ private:
+  bool on_;
+  size_t total_;
+  bool drawn_ = false;
+};
+
+void Print(const Outcome& r, bool quiet) {
+  for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
+  if (r.ok && !quiet) std::printf("%s\n", r.line.c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+// Worker processes: each reads job numbers from its task pipe and answers with one JSON line per
+// job on its result pipe. A worker that dies takes only its current job with it.
+struct Worker {
+  pid_t pid = -1;
+  int tasks = -1;
+  int results = -1;
+  long current = -1;
+  std::string buffer;
+};
+
+bool WriteAll(int fd, const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+[[noreturn]] void WorkerLoop(int tasks, int results, const std::vector<Job>& jobs, const ConvertOptions& o) {
+  uint32_t index;
+  for (;;) {
+    ssize_t n = ::read(tasks, &index, sizeof index);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != sizeof index || index >= jobs.size()) break;
+    Outcome r = Convert(jobs[index], o);
+    nlohmann::json j{{"job", index}, {"ok", r.ok}, {"line", r.line}, {"errors", r.errors}};
+    if (!WriteAll(results, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) break;
+  }
+  ::_exit(0);
+}
+
+bool Spawn(Worker* w, const std::vector<Job>& jobs, const ConvertOptions& o, std::vector<Worker>* all) {
+  int task_pipe[2], result_pipe[2];
+  if (::pipe(task_pipe) != 0) return false;
+  if (::pipe(result_pipe) != 0) {
+    ::close(task_pipe[0]), ::close(task_pipe[1]);
+    return false;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    for (int fd : {task_pipe[0], task_pipe[1], result_pipe[0], result_pipe[1]}) ::close(fd);
+    return false;
+  }
+  if (pid == 0) {
+    for (const Worker& other : *all) {
+      if (other.tasks >= 0) ::close(other.tasks);
+      if (other.results >= 0) ::close(other.results);
+    }
+    ::close(task_pipe[1]);
+    ::close(result_pipe[0]);
+    WorkerLoop(task_pipe[0], result_pipe[1], jobs, o);
+  }
+  ::close(task_pipe[0]);
+  ::close(result_pipe[1]);
+  *w = Worker{pid, task_pipe[1], result_pipe[0], -1, ""};
+  return true;
+}
+
+int RunBatch(const std::vector<Job>& jobs, const ConvertOptions& o) {
+  const auto start = std::chrono::steady_clock::now();
+  ::signal(SIGPIPE, SIG_IGN);
+  std::vector<Outcome> outcomes(jobs.size());
+  std::vector<bool> done(jobs.size(), false);
+  size_t next_job = 0, finished = 0, printed = 0;
+  Progress progress(!o.quiet && ::isatty(STDERR_FILENO), jobs.size());
+
+  auto record = [&](size_t index, Outcome r) {
+    outcomes[index] = std::move(r);
+    done[index] = true;
+    ++finished;
+    progress.Clear();
+    // Lines come out in the order of the inputs, whichever worker finished first.
+    while (printed < jobs.size() && done[printed]) Print(outcomes[printed++], o.quiet);
+    progress.Draw(finished);
+  };
+  auto give_work = [&](Worker& w) {
+    while (next_job < jobs.size()) {
+      size_t index = next_job++;
+      if (!jobs[index].refusal.empty()) {
+        record(index, Convert(jobs[index], o));
+        continue;
+      }
+      auto job = static_cast<uint32_t>(index);
+      w.current = static_cast<long>(index);
+      if (WriteAll(w.tasks, std::string(reinterpret_cast<const char*>(&job), sizeof job))) return;
+      w.current = -1;
+      --next_job;
+      return;
+    }
+    ::close(w.tasks);
+    w.tasks = -1;
+  };
+
+  size_t count = std::min<size_t>(static_cast<size_t>(std::max(o.jobs, 1)), jobs.size());
+  std::vector<Worker> workers;
+  workers.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    Worker w;
+    if (!Spawn(&w, jobs, o, &workers)) break;
+    workers.push_back(w);
+  }
+  if (workers.empty()) {
+    // No processes to be had: do the work here.
+    for (size_t i = 0; i < jobs.size(); ++i) record(i, Convert(jobs[i], o));
+  }
+  for (Worker& w : workers) give_work(w);
+  progress.Draw(finished);
+
+  while (finished < jobs.size()) {
+    std::vector<pollfd> fds;
+    std::vector<Worker*> owners;
+    for (Worker& w : workers)
+      if (w.results >= 0) fds.push_back({w.results, POLLIN, 0}), owners.push_back(&w);
+    if (fds.empty()) break;
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (size_t k = 0; k < fds.size(); ++k) {
+      if (!fds[k].revents) continue;
+      Worker& w = *owners[k];
+      char buf[4096];
+      ssize_t n = ::read(w.results, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        w.buffer.append(buf, static_cast<size_t>(n));
+        size_t eol;
+        while ((eol = w.buffer.find('\n')) != std::string::npos) {
+          nlohmann::json j = nlohmann::json::parse(w.buffer.substr(0, eol), nullptr, false);
+          w.buffer.erase(0, eol + 1);
+          if (j.is_discarded()) continue;
+          Outcome r{j["ok"].get<bool>(), j["line"].get<std::string>(),
+                    j["errors"].get<std::vector<std::string>>()};
+          w.current = -1;
+          record(j["job"].get<size_t>(), std::move(r));
+          if (w.tasks >= 0) give_work(w);
+        }
+        continue;
+      }
+      // The worker is gone.
+      ::close(w.results);
+      w.results = -1;
+      if (w.tasks >= 0) ::close(w.tasks), w.tasks = -1;
+      int status = 0;
+      ::waitpid(w.pid, &status, 0);
+      w.pid = -1;
+      if (w.current >= 0) {
+        Outcome r;
+        std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                              : "status " + std::to_string(WEXITSTATUS(status));
+        r.errors.push_back("kavlib1: " + jobs[static_cast<size_t>(w.current)].input +
+                           ": the import stopped its worker process (" + how + ")");
+        record(static_cast<size_t>(w.current), std::move(r));
+        w.current = -1;
+        if (next_job < jobs.size() && Spawn(&w, jobs, o, &workers)) give_work(w);
+      }
+    }
+  }
+  for (Worker& w : workers) {
+    if (w.tasks >= 0) ::close(w.tasks);
+    if (w.results >= 0) ::close(w.results);
+    if (w.pid > 0) ::waitpid(w.pid, nullptr, 0);
+  }
+  // Anything no worker could take is done here.
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (!done[i]) record(i, Convert(jobs[i], o));
+  progress.Clear();
+
+  size_t imported = 0;
+  for (const Outcome& r : outcomes) imported += r.ok ? 1 : 0;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!o.quiet)
+    std::fprintf(stderr, "kavlib1: %zu converted, %zu failed, in %.2f s\n", imported, jobs.size() - imported,
+                 seconds);
+  return imported == jobs.size() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunConvert(const ConvertOptions& options) {
+  std::vector<Job> jobs = Plan(options);
+  if (jobs.empty()) {
+    std::fprintf(stderr, "kavlib1: no pictures found in %s\n", options.inputs.front().c_str());
+    return 1;
+  }
+  bool batch =
+      jobs.size() > 1 || (options.inputs.size() == 1 && std::filesystem::is_directory(options.inputs[0]));
+  if (!batch) {
+    Outcome r = Convert(jobs.front(), options);
+    Print(r, options.quiet);
+    return r.ok ? 0 : 1;
+  }
+  return RunBatch(jobs, options);
+}
+
+}  // namespace tool

@@ -1,0 +1,26 @@
+// The convert command: import each input and write what it gave as PNG, BMP, TXT or WMF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace tool {
+
+struct ConvertOptions {
+  std::vector<std::string> inputs;
+  std::string output;          // -o: a file for one input, a folder for several
+  std::string type;            // --type
+  std::string reader;          // --reader
+  std::string format = "png";  // pictures whose output the tool names: png or bmp
+  Size screen{640, 480};
+  int jobs = 1;
+  bool quiet = false;
+  bool force = false;
+};
+
+// Returns the exit status: 0 when every input was imported and written, 1 otherwise.
+int RunConvert(const ConvertOptions& options);
+
+}  // namespace tool

@@ -1,0 +1,196 @@
+#include "describe.h"
+
+#include <sstream>
+
+namespace tool {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Plural(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* CompressionName(DWORD compression) {
+  switch (compression) {
+    case BI_RGB:
+      return nullptr;
+    case BI_RLE8:
+      return "RLE8";
+    case BI_RLE4:
+      return "RLE4";
+    case BI_BITFIELDS:
+      return "bit fields";
+    default:
+      return "unknown compression";
+  }
+}
+
+const char* MappingModeName(int mm) {
+  static const char* const names[] = {"MM_TEXT",      "MM_LOMETRIC", "MM_HIMETRIC",  "MM_LOENGLISH",
+                                      "MM_HIENGLISH", "MM_TWIPS",    "MM_ISOTROPIC", "MM_ANISOTROPIC"};
+  return mm >= 1 && mm <= 8 ? names[mm - 1] : "unknown mapping mode";
+}
+
+std::string DibSummary(const kavlib1::DibFacts& f) {
+  if (!f.valid) return "DIB without a header";
+  std::string s = "DIB " + std::to_string(f.info.biWidth) + " x " + std::to_string(f.info.biHeight) + ", " +
+                  Plural(f.info.biBitCount, "bit", "bits");
+  if (!f.colours.empty()) s += ", " + Plural(f.colours.size(), "colour", "colours");
+  if (const char* c = CompressionName(f.info.biCompression)) s += std::string(", ") + c;
+  if (f.core) s += ", core header";
+  return s;
+}
+
+bool GetBitmap(HBITMAP bitmap, BITMAP* bm) {
+  *bm = BITMAP{};
+  return GetObject(bitmap, sizeof *bm, bm) == static_cast<int>(sizeof *bm);
+}
+
+std::vector<PALETTEENTRY> PaletteEntries(HPALETTE palette) {
+  WORD count = 0;
+  if (!palette || GetObject(palette, sizeof count, &count) == 0 || count == 0) return {};
+  std::vector<PALETTEENTRY> entries(count);
+  entries.resize(GetPaletteEntries(palette, 0, count, entries.data()));
+  return entries;
+}
+
+Json ColourJson(uint8_t r, uint8_t g, uint8_t b) {
+  return Json{{"rgbRed", r}, {"rgbGreen", g}, {"rgbBlue", b}};
+}
+
+}  // namespace
+
+std::string Summary(const kavlib1::Imported& imported) {
+  std::string s;
+  switch (imported.kind) {
+    case kavlib1::Kind::kDib:
+      s = DibSummary(kavlib1::DescribeDib(imported.dib.get()));
+      break;
+    case kavlib1::Kind::kText: {
+      s = "text, " + Plural(kavlib1::TextBytes(imported.text.get()).size(), "byte", "bytes");
+      break;
+    }
+    case kavlib1::Kind::kMetafilePicture: {
+      METAFILEPICT mfp = imported.picture.record();
+      s = std::string("metafile picture, ") + MappingModeName(mfp.mm) + " " + std::to_string(mfp.xExt) +
+          " x " + std::to_string(mfp.yExt) + ", " +
+          Plural(imported.picture.MetafileBytes().size(), "byte", "bytes");
+      break;
+    }
+    case kavlib1::Kind::kBitmap: {
+      BITMAP bm;
+      GetBitmap(imported.bitmap.get(), &bm);
+      s = "bitmap " + std::to_string(bm.bmWidth) + " x " + std::to_string(bm.bmHeight) + ", " +
+          Plural(bm.bmPlanes, "plane", "planes") + " of " + Plural(bm.bmBitsPixel, "bit", "bits");
+      break;
+    }
+    case kavlib1::Kind::kNone:
+      return "nothing";
+  }
+  if (imported.palette)
+    s += ", palette of " + Plural(PaletteEntries(imported.palette.get()).size(), "colour", "colours");
+  return s;
+}
+
+Json Details(const kavlib1::Imported& imported) {
+  Json j;
+  j["kind"] = static_cast<int>(imported.kind);
+  j["kindName"] = kavlib1::KindName(imported.kind);
+  switch (imported.kind) {
+    case kavlib1::Kind::kDib: {
+      kavlib1::DibFacts f = kavlib1::DescribeDib(imported.dib.get());
+      const BITMAPINFOHEADER& h = f.info;
+      Json header{{"biSize", h.biSize},
+                  {"biWidth", h.biWidth},
+                  {"biHeight", h.biHeight},
+                  {"biPlanes", h.biPlanes},
+                  {"biBitCount", h.biBitCount},
+                  {"biCompression", h.biCompression},
+                  {"biSizeImage", h.biSizeImage},
+                  {"biXPelsPerMeter", h.biXPelsPerMeter},
+                  {"biYPelsPerMeter", h.biYPelsPerMeter},
+                  {"biClrUsed", h.biClrUsed},
+                  {"biClrImportant", h.biClrImportant}};
+      Json colours = Json::array();
+      for (const RGBQUAD& q : f.colours) colours.push_back(ColourJson(q.rgbRed, q.rgbGreen, q.rgbBlue));
+      j["dib"] = Json{{"header", f.core ? "BITMAPCOREHEADER" : "BITMAPINFOHEADER"},
+                      {"bmiHeader", header},
+                      {"bmiColors", colours},
+                      {"blockSize", GlobalSize(imported.dib.get())}};
+      break;
+    }
+    case kavlib1::Kind::kText: {
+      j["text"] = Json{{"length", kavlib1::TextBytes(imported.text.get()).size()}};
+      break;
+    }
+    case kavlib1::Kind::kMetafilePicture: {
+      METAFILEPICT mfp = imported.picture.record();
+      j["metafilePicture"] = Json{{"mm", mfp.mm},
+                                  {"xExt", mfp.xExt},
+                                  {"yExt", mfp.yExt},
+                                  {"metafileSize", imported.picture.MetafileBytes().size()}};
+      break;
+    }
+    case kavlib1::Kind::kBitmap: {
+      BITMAP bm;
+      GetBitmap(imported.bitmap.get(), &bm);
+      j["bitmap"] = Json{{"bmType", bm.bmType},     {"bmWidth", bm.bmWidth},
+                         {"bmHeight", bm.bmHeight}, {"bmWidthBytes", bm.bmWidthBytes},
+                         {"bmPlanes", bm.bmPlanes}, {"bmBitsPixel", bm.bmBitsPixel}};
+      break;
+    }
+    case kavlib1::Kind::kNone:
+      break;
+  }
+  if (imported.palette) {
+    Json entries = Json::array();
+    for (const PALETTEENTRY& e : PaletteEntries(imported.palette.get())) {
+      Json c = ColourJson(e.peRed, e.peGreen, e.peBlue);
+      c["peFlags"] = e.peFlags;
+      entries.push_back(c);
+    }
+    j["palette"] = entries;
+  }
+  Json boxes = Json::array();
+  for (const kavlib1::Box& b : imported.boxes)
+    boxes.push_back(Json{{"caption", b.caption}, {"text", b.text}, {"style", b.style}});
+  j["boxes"] = boxes;
+  return j;
+}
+
+std::string DetailsText(const Json& d) {
+  std::ostringstream out;
+  out << "kind: " << d["kind"].get<int>() << " (" << d["kindName"].get<std::string>() << ")\n";
+  auto colours = [&](const char* title, const Json& list) {
+    out << title << ": " << list.size() << " entries\n";
+    size_t i = 0;
+    for (const Json& c : list) {
+      out << "  " << i++ << ": " << c["rgbRed"] << ", " << c["rgbGreen"] << ", " << c["rgbBlue"];
+      if (c.contains("peFlags")) out << " (flags " << c["peFlags"] << ")";
+      out << "\n";
+    }
+  };
+  if (d.contains("dib")) {
+    const Json& dib = d["dib"];
+    out << dib["header"].get<std::string>() << ":\n";
+    for (const auto& [k, v] : dib["bmiHeader"].items()) out << "  " << k << ": " << v << "\n";
+    out << "block size: " << dib["blockSize"] << " bytes\n";
+    colours("colour table", dib["bmiColors"]);
+  }
+  if (d.contains("text")) out << "text length: " << d["text"]["length"] << " bytes\n";
+  if (d.contains("metafilePicture"))
+    for (const auto& [k, v] : d["metafilePicture"].items()) out << k << ": " << v << "\n";
+  if (d.contains("bitmap"))
+    for (const auto& [k, v] : d["bitmap"].items()) out << k << ": " << v << "\n";
+  if (d.contains("palette")) colours("palette", d["palette"]);
+  for (const Json& b : d["boxes"]) {
+    kavlib1::Box box{0, b["caption"].get<std::string>(), b["text"].get<std::string>(),
+                     b["style"].get<UINT>()};
+    out << "message box: " << box.Line() << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace tool

@@ -1,0 +1,18 @@
+// What an import gave, as the tool shows it: one short phrase, or a JSON object.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "kavlib1/kavlib1.hpp"
+
+namespace tool {
+
+// "DIB 62 x 46, 8 bits, 256 colours", "text, 228 bytes", ...
+std::string Summary(const kavlib1::Imported& imported);
+// Every field the import gives, by the SDK's names.
+nlohmann::ordered_json Details(const kavlib1::Imported& imported);
+// Details as lines of text for people.
+std::string DetailsText(const nlohmann::ordered_json& details);
+
+}  // namespace tool

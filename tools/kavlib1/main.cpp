@@ -1,0 +1,184 @@
+// kavlib1: convert legacy pictures to PNG and BMP, inspect them, draw them, show window layouts.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+
+#include "convert.h"
+#include "describe.h"
+#include "kavlib1/kavlib1.hpp"
+#include "options.h"
+#include "render.h"
+#include "windows.h"
+
+namespace {
+
+CLI::Validator Checked(std::string (*check)(const std::string&), const char* name) {
+  return CLI::Validator(check, name);
+}
+
+CLI::Validator ReaderName() {
+  return CLI::Validator(
+      [](const std::string& s) {
+        return kavlib1::IsReaderName(s) ? std::string()
+                                        : "'" + s + "' is not READDIB, READBMP, READPCX, READTIF or READWMF";
+      },
+      "EXPORT");
+}
+
+void AddImportOptions(CLI::App* cmd, std::string* type, std::string* reader, std::string* screen) {
+  cmd->add_option("--type", *type,
+                  "File type to import as (bmp, dib, pcx, tif, wmf, clp, txt); default the input's extension")
+      ->type_name("EXT");
+  cmd->add_option("--reader", *reader, "Call this export in place of INPUTAFILE")
+      ->type_name("EXPORT")
+      ->check(ReaderName());
+  cmd->add_option("--screen", *screen, "Screen size the library sees")
+      ->type_name("WxH")
+      ->default_str("640x480")
+      ->check(Checked(tool::CheckSize, "WxH"));
+}
+
+int Info(const std::string& input, const std::string& type, const std::string& reader,
+         const std::string& screen, bool json) {
+  tool::Size s = *tool::ParseSize(screen);
+  KavSetScreenSize(s.width, s.height);
+  kavlib1::Imported im = kavlib1::Import(input, {type, "", reader, 0});
+  nlohmann::ordered_json details = tool::Details(im);
+  nlohmann::ordered_json out{{"file", input}};
+  out.update(details);
+  if (json) {
+    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  } else {
+    std::printf("%s: %s\n%s", input.c_str(), tool::Summary(im).c_str(), tool::DetailsText(details).c_str());
+  }
+  if (!im.ok() && im.boxes.empty())
+    std::fprintf(stderr, "kavlib1: nothing imported from %s\n", input.c_str());
+  return im.ok() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"kavlib1 " KAVLIB1_VERSION
+               ": reads old Windows pictures (BMP/DIB, PCX, TIFF, WMF, Windows 3.x clipboard files, text)\n"
+               "and turns them into files today's programs open."};
+  app.set_version_flag("--version", "kavlib1 " KAVLIB1_VERSION);
+  app.require_subcommand(1);
+  app.footer(
+      "Run 'kavlib1 COMMAND --help' for the options of a command.\n"
+      "Exit status: 0 when everything was imported, 1 when something was not, 2 for a usage error.");
+
+  // convert
+  tool::ConvertOptions convert;
+  std::string convert_screen = "640x480";
+  long nproc = ::sysconf(_SC_NPROCESSORS_ONLN);
+  convert.jobs = nproc > 0 ? static_cast<int>(nproc) : 1;
+  CLI::App* c =
+      app.add_subcommand("convert", "Convert pictures to PNG or BMP (text to .txt, metafiles to .wmf)");
+  c->add_option("IN", convert.inputs, "Input files or folders (folders are searched recursively)")
+      ->required();
+  c->add_option("-o,--output", convert.output, "Output file for one input, output folder for several")
+      ->type_name("OUT");
+  c->add_option("--format", convert.format, "Picture format when the tool names the outputs")
+      ->check(CLI::IsMember({"png", "bmp"}))
+      ->default_str("png");
+  c->add_option("-j,--jobs", convert.jobs, "Worker processes for several inputs")
+      ->check(CLI::Range(1, 256))
+      ->default_str("the number of cores");
+  c->add_flag("-q,--quiet", convert.quiet, "Print only errors");
+  c->add_flag("-f,--force", convert.force, "Overwrite outputs that exist");
+  AddImportOptions(c, &convert.type, &convert.reader, &convert_screen);
+
+  // info
+  std::string info_input, info_type, info_reader, info_screen = "640x480";
+  bool info_json = false;
+  CLI::App* i = app.add_subcommand("info", "Show what a file imports as, without writing anything");
+  i->add_option("IN", info_input, "Input file")->required();
+  i->add_flag("--json", info_json, "Print one JSON object");
+  AddImportOptions(i, &info_type, &info_reader, &info_screen);
+
+  // render
+  tool::RenderOptions render;
+  std::string render_screen = "640x480", render_size, render_rop = "SRCCOPY";
+  CLI::App* r = app.add_subcommand("render", "Draw a picture with STRETCHDIBBLT and save the pixels as PNG");
+  r->add_option("IN", render.input, "Input file")->required();
+  r->add_option("OUT", render.output, "Output PNG file")->required();
+  r->add_option("--size", render_size, "Size of the drawing; default the picture's")
+      ->type_name("WxH")
+      ->check(Checked(tool::CheckSize, "WxH"));
+  r->add_option("--rop", render_rop, "Raster operation: a name such as SRCCOPY or NOTSRCCOPY, or 0xHEX")
+      ->type_name("NAME|0xHEX")
+      ->default_str("SRCCOPY")
+      ->check(Checked(tool::CheckRop, "ROP"));
+  r->add_flag("-f,--force", render.force, "Overwrite OUT if it exists");
+  AddImportOptions(r, &render.type, &render.reader, &render_screen);
+
+  // tile
+  tool::TileOptions tile;
+  std::string tile_screen = "640x480";
+  CLI::App* t =
+      app.add_subcommand("tile", "Make N windows, arrange them with TILEWINDOWS and show where they went");
+  t->add_option("N", tile.count, "Number of windows")->required()->check(CLI::Range(0, 64));
+  t->add_option("--mode", tile.mode, "0 stacked, 1 side by side, any other value cascade")
+      ->required()
+      ->check(CLI::Range(-32768, 32767));
+  t->add_option("--screen", tile_screen, "Screen size")
+      ->type_name("WxH")
+      ->default_str("640x480")
+      ->check(Checked(tool::CheckSize, "WxH"));
+  t->add_flag("--json", tile.json, "Print one JSON object");
+  t->add_option("-o,--output", tile.output, "Draw the screen to this PNG file")->type_name("OUT.png");
+  t->add_flag("-f,--force", tile.force, "Overwrite OUT if it exists");
+
+  // center
+  tool::CenterOptions center;
+  std::string center_screen = "640x480", center_window, center_parent;
+  CLI::App* e =
+      app.add_subcommand("center", "Make a pop-up window, centre it with CENTERPOPUP and show where it went");
+  e->add_option("--screen", center_screen, "Screen size")
+      ->type_name("WxH")
+      ->default_str("640x480")
+      ->check(Checked(tool::CheckSize, "WxH"));
+  e->add_option("--window", center_window, "Size of the pop-up window")
+      ->type_name("WxH")
+      ->required()
+      ->check(Checked(tool::CheckSize, "WxH"));
+  e->add_option("--parent", center_parent, "Rectangle of a parent window to centre over; default the screen")
+      ->type_name("L,T,R,B")
+      ->check(Checked(tool::CheckRect, "L,T,R,B"));
+  e->add_flag("--json", center.json, "Print one JSON object");
+  e->add_option("-o,--output", center.output, "Draw the screen to this PNG file")->type_name("OUT.png");
+  e->add_flag("-f,--force", center.force, "Overwrite OUT if it exists");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    int status = app.exit(error);
+    return status == 0 ? 0 : 2;
+  }
+
+  if (c->parsed()) {
+    convert.screen = *tool::ParseSize(convert_screen);
+    return tool::RunConvert(convert);
+  }
+  if (i->parsed()) return Info(info_input, info_type, info_reader, info_screen, info_json);
+  if (r->parsed()) {
+    render.screen = *tool::ParseSize(render_screen);
+    if (!render_size.empty()) render.size = tool::ParseSize(render_size);
+    render.rop = *tool::ParseRop(render_rop);
+    return tool::RunRender(render);
+  }
+  if (t->parsed()) {
+    tile.screen = *tool::ParseSize(tile_screen);
+    return tool::RunTile(tile);
+  }
+  if (e->parsed()) {
+    center.screen = *tool::ParseSize(center_screen);
+    center.window = *tool::ParseSize(center_window);
+    if (!center_parent.empty()) center.parent = tool::ParseRect(center_parent);
+    return tool::RunCenter(center);
+  }
+  return 2;
+}

@@ -1,0 +1,79 @@
+#include "render.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kavlib1/kavlib1.hpp"
+
+namespace tool {
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "kavlib1: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& o) {
+  KavSetScreenSize(o.screen.width, o.screen.height);
+  kavlib1::Imported im = kavlib1::Import(o.input, {o.type, "", o.reader, 0});
+  for (const kavlib1::Box& b : im.boxes) std::fprintf(stderr, "%s\n", b.Line().c_str());
+  if (!im.ok()) return im.boxes.empty() ? Fail("nothing imported from " + o.input) : 1;
+
+  kavlib1::GlobalBlock from_bitmap;
+  HGLOBAL dib = im.dib.get();
+  if (im.kind == kavlib1::Kind::kBitmap) {
+    from_bitmap = kavlib1::DibFromBitmap(im.bitmap.get(), im.palette.get());
+    dib = from_bitmap.get();
+  }
+  if (!dib) return Fail(o.input + " holds a " + kavlib1::KindName(im.kind) + ", which cannot be drawn");
+  kavlib1::DibFacts facts = kavlib1::DescribeDib(dib);
+  const int src_width = facts.info.biWidth;
+  const int src_height = std::abs(facts.info.biHeight);
+  if (!facts.valid || src_width <= 0 || src_height <= 0 || src_width > 32767 || src_height > 32767)
+    return Fail(o.input + " has no pixels to draw");
+  const Size size = o.size.value_or(Size{src_width, src_height});
+  if (static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3 > KavGetBlockCeiling())
+    return Fail("a surface of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                " is too large");
+
+  // A memory context of the screen with a bitmap of the size asked for, white to begin with, and
+  // the picture's palette selected and realised.
+  HDC screen = GetDC(0);
+  kavlib1::Bitmap surface(CreateCompatibleBitmap(screen, size.width, size.height));
+  kavlib1::MemoryDC dc(CreateCompatibleDC(screen));
+  ReleaseDC(0, screen);
+  if (!surface || !dc) return Fail("no drawing surface of that size");
+  kavlib1::Palette palette(CREATEDIBPALETTE(dib));
+  HGDIOBJ old_bitmap = SelectObject(dc.get(), surface.get());
+  HPALETTE old_palette = palette ? SelectPalette(dc.get(), palette.get(), FALSE) : 0;
+  if (palette) RealizePalette(dc.get());
+  PatBlt(dc.get(), 0, 0, size.width, size.height, WHITENESS);
+  int lines =
+      STRETCHDIBBLT(dc.get(), 0, 0, static_cast<int16_t>(size.width), static_cast<int16_t>(size.height), dib,
+                    0, 0, static_cast<int16_t>(src_width), static_cast<int16_t>(src_height), o.rop);
+  // The surface's pixels, read back while the bitmap is still selected.
+  kavlib1::Pixels pixels;
+  pixels.width = size.width;
+  pixels.height = size.height;
+  pixels.bits = 24;
+  pixels.data.resize(static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 3);
+  BOOL read = KavReadSurface(dc.get(), pixels.data.data(), pixels.data.size());
+  if (palette) SelectPalette(dc.get(), old_palette, FALSE);
+  SelectObject(dc.get(), old_bitmap);
+  if (lines == 0) return Fail("STRETCHDIBBLT drew nothing of " + o.input);
+  if (!read) return Fail("the drawing cannot be read back");
+
+  std::string error;
+  kavlib1::ByteVector png = kavlib1::EncodePng(pixels, &error);
+  if (png.empty()) return Fail("cannot write " + o.output + ": " + error);
+  if (!kavlib1::SaveFile(o.output, png, o.force, &error))
+    return Fail("cannot write " + o.output + ": " + error);
+  std::printf("%s: drawn at %d x %d with rop 0x%08X -> %s\n", o.input.c_str(), size.width, size.height,
+              static_cast<unsigned>(o.rop), o.output.c_str());
+  return 0;
+}
+
+}  // namespace tool

@@ -1,0 +1,24 @@
+// The render command: draw a picture with STRETCHDIBBLT on a memory context and save its pixels.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "options.h"
+
+namespace tool {
+
+struct RenderOptions {
+  std::string input;
+  std::string output;
+  std::string type;
+  std::string reader;
+  std::optional<Size> size;  // default: the picture's own
+  DWORD rop = 0x00CC0020UL;  // SRCCOPY
+  Size screen{640, 480};
+  bool force = false;
+};
+
+int RunRender(const RenderOptions& options);
+
+}  // namespace tool
