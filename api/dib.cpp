@@ -67,54 +67,24 @@ bool ReadRows(const uint8_t* block, size_t block_size, const DibFacts& facts, Pi
   return true;
 }
 
-// Draws the DIB on a true-colour memory bitmap with StretchDIBits and reads the surface back.
-bool DrawAndReadBack(const uint8_t* block, size_t block_size, const DibFacts& facts, Pixels* out,
-                     std::string* error) {
-  // The drawing code is given a pointer, not a length: the block must hold every byte of bits the
-  // header speaks of.
-  const uint64_t stored = facts.info.biCompression == BI_RLE8 || facts.info.biCompression == BI_RLE4
-                              ? facts.info.biSizeImage
-                              : RowBytes(static_cast<uint64_t>(out->width), facts.info.biBitCount) *
-                                    static_cast<uint64_t>(out->height);
-  if (BitsOffset(block) + stored > block_size) {
-    *error = "its block holds fewer bytes than its bits need";
-    return false;
-  }
+// Decodes every other layout with the platform's DIB decoder, the one StretchDIBits draws with.
+bool DecodeWithPlatform(const uint8_t* block, size_t block_size, Pixels* out, std::string* error) {
   const uint64_t bytes = static_cast<uint64_t>(out->width) * static_cast<uint64_t>(out->height) * 3;
-  if (out->width > 0x7FFF || out->height > 0x7FFF || bytes > KavGetBlockCeiling()) {
+  if (bytes > KavGetBlockCeiling()) {
     *error = "it is too large to decode";
     return false;
   }
-  HDC screen = GetDC(0);
-  Bitmap surface(CreateCompatibleBitmap(screen, out->width, out->height));
-  MemoryDC dc(CreateCompatibleDC(screen));
-  ReleaseDC(0, screen);
-  if (!surface || !dc) {
-    *error = "no drawing surface for it";
-    return false;
-  }
-  HGDIOBJ before = SelectObject(dc.get(), surface.get());
-  PatBlt(dc.get(), 0, 0, out->width, out->height, WHITENESS);
-  int lines = StretchDIBits(dc.get(), 0, 0, out->width, out->height, 0, 0, out->width, out->height,
-                            block + BitsOffset(block), reinterpret_cast<const BITMAPINFO*>(block),
-                            DIB_RGB_COLORS, SRCCOPY);
   out->indexed = false;
   out->data.assign(static_cast<size_t>(bytes), 0);
-  BOOL read = lines != 0 && KavReadSurface(dc.get(), out->data.data(), out->data.size());
-  SelectObject(dc.get(), before);
-  if (lines == 0) {
-    *error = "the drawing code does not take its layout";
-    return false;
-  }
-  if (!read) {
-    *error = "its drawing cannot be read back";
+  if (!KavDecodePackedDib(block, block_size, out->data.data(), out->data.size())) {
+    *error = "the platform does not decode its layout";
     return false;
   }
   return true;
 }
 
-// A run-length DIB drawn in colour becomes indices again: each colour's first entry in the colour
-// table. Pixels of a colour the table lacks (those the runs skipped) leave the picture in colour.
+// A run-length DIB decoded to colours becomes indices again: each colour's first entry in the
+// colour table. Should a pixel have a colour the table lacks, the picture stays in colour.
 void ToIndices(Pixels* p) {
   std::unordered_map<uint32_t, uint8_t> index;
   const size_t entries = std::min<size_t>(p->palette.size(), size_t{1} << p->bits);
@@ -196,7 +166,7 @@ bool DecodeDib(HGLOBAL dib, Pixels* out, std::string* error) {
   }
   if (Uncompressed(facts)) return ReadRows(lock.data(), lock.size(), facts, out, error);
   if (out->bits > 8) out->palette.clear();
-  if (!DrawAndReadBack(lock.data(), lock.size(), facts, out, error)) return false;
+  if (!DecodeWithPlatform(lock.data(), lock.size(), out, error)) return false;
   if (out->bits <= 8) ToIndices(out);
   return true;
 }

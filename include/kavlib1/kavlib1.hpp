@@ -190,8 +190,8 @@ DibFacts DescribeDib(HGLOBAL dib);
 
 // The DIB's pixels decoded into rows of 8-bit indices (1, 4 and 8 bits) or of red, green, blue
 // (every other layout), top row first. Uncompressed 1, 4, 8 and 24-bit DIBs are read directly;
-// run-length and 16/32-bit DIBs are drawn by StretchDIBits and read back, so they are decoded by the
-// same code that draws them; a run-length DIB comes back as indices (each colour's first entry in
+// run-length and 16/32-bit DIBs go through the platform's decoder (KavDecodePackedDib), the one
+// StretchDIBits draws with; a run-length DIB comes back as indices (each colour's first entry in
 // its table) when every pixel's colour is in the table.
 struct Pixels {
   int width = 0;

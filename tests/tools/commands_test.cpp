@@ -231,8 +231,9 @@ TEST(WindowsTest, TheLayoutIsDrawnAsAPictureOfTheScreen) {
                           &top, &right, &bottom, &z),
               6)
         << line;
-    if (z == 0)
+    if (z == 0) {
       EXPECT_EQ(png.colours[static_cast<size_t>(std::max(top, 0) * 640 + std::max(left, 0))], (Rgb{0, 0, 0}));
+    }
     ++framed;
   }
   EXPECT_EQ(framed, 3);

@@ -230,8 +230,16 @@ TEST_F(ConvertTest, AFolderIsConvertedByWorkersAndABadFileIsReported) {
   EXPECT_EQ(r.out, expected);
   EXPECT_NE(r.err.find("bad.pcx"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("kavlib1: 4 converted, 1 failed, in "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress bar when standard error is no terminal";
   EXPECT_FALSE(std::filesystem::exists(out / "bad.png"));
   EXPECT_FALSE(std::filesystem::exists(out / "notes.png"));
+
+  // Quietly, and over the outputs of the first run: only the bad file's message is left.
+  const std::string bad_message = r.err.substr(0, r.err.find('\n') + 1);
+  r = RunTool({"convert", in.string(), "-o", out.string(), "-q", "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, bad_message);
 }
 
 TEST_F(ConvertTest, InputsThatWouldShareAnOutputAreNotBothWritten) {

@@ -152,6 +152,15 @@ int main(int argc, char** argv) {
   e->add_option("-o,--output", center.output, "Draw the screen to this PNG file")->type_name("OUT.png");
   e->add_flag("-f,--force", center.force, "Overwrite OUT if it exists");
 
+  // CLI11 would only say that a command is required; name the word it did not know.
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->check_name(argv[1]);
+    if (!known) {
+      std::fprintf(stderr, "kavlib1: '%s' is not a command (convert, info, render, tile, center)\n", argv[1]);
+      return 2;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
