@@ -196,10 +196,10 @@ TEST(WindowsTest, TileReportsTheLayoutOfTileWindowsInTheOrderFound) {
       WORD laid = KavTileLayout(800, 600, static_cast<WORD>(count), static_cast<int16_t>(mode), want);
       for (WORD i = 0; i < laid; ++i) {
         const json& w = j["windows"][i];
-        EXPECT_EQ(w["left"], want[i].left);
-        EXPECT_EQ(w["top"], want[i].top);
-        EXPECT_EQ(w["right"], want[i].right);
-        EXPECT_EQ(w["bottom"], want[i].bottom);
+        EXPECT_EQ(w["left"], int{want[i].left});
+        EXPECT_EQ(w["top"], int{want[i].top});
+        EXPECT_EQ(w["right"], int{want[i].right});
+        EXPECT_EQ(w["bottom"], int{want[i].bottom});
         // The newest window was on top, so TILEWINDOWS found the windows newest first.
         EXPECT_EQ(w["window"], count - i);
       }

@@ -56,6 +56,12 @@ std::vector<PALETTEENTRY> PaletteEntries(HPALETTE palette) {
   return entries;
 }
 
+// A field of a packed record, copied: json would bind a reference to it, which may be misaligned.
+template <typename T>
+T Value(T field) {
+  return field;
+}
+
 Json ColourJson(uint8_t r, uint8_t g, uint8_t b) {
   return Json{{"rgbRed", r}, {"rgbGreen", g}, {"rgbBlue", b}};
 }
@@ -102,17 +108,17 @@ Json Details(const kavlib1::Imported& imported) {
     case kavlib1::Kind::kDib: {
       kavlib1::DibFacts f = kavlib1::DescribeDib(imported.dib.get());
       const BITMAPINFOHEADER& h = f.info;
-      Json header{{"biSize", h.biSize},
-                  {"biWidth", h.biWidth},
-                  {"biHeight", h.biHeight},
-                  {"biPlanes", h.biPlanes},
-                  {"biBitCount", h.biBitCount},
-                  {"biCompression", h.biCompression},
-                  {"biSizeImage", h.biSizeImage},
-                  {"biXPelsPerMeter", h.biXPelsPerMeter},
-                  {"biYPelsPerMeter", h.biYPelsPerMeter},
-                  {"biClrUsed", h.biClrUsed},
-                  {"biClrImportant", h.biClrImportant}};
+      Json header{{"biSize", Value(h.biSize)},
+                  {"biWidth", Value(h.biWidth)},
+                  {"biHeight", Value(h.biHeight)},
+                  {"biPlanes", Value(h.biPlanes)},
+                  {"biBitCount", Value(h.biBitCount)},
+                  {"biCompression", Value(h.biCompression)},
+                  {"biSizeImage", Value(h.biSizeImage)},
+                  {"biXPelsPerMeter", Value(h.biXPelsPerMeter)},
+                  {"biYPelsPerMeter", Value(h.biYPelsPerMeter)},
+                  {"biClrUsed", Value(h.biClrUsed)},
+                  {"biClrImportant", Value(h.biClrImportant)}};
       Json colours = Json::array();
       for (const RGBQUAD& q : f.colours) colours.push_back(ColourJson(q.rgbRed, q.rgbGreen, q.rgbBlue));
       j["dib"] = Json{{"header", f.core ? "BITMAPCOREHEADER" : "BITMAPINFOHEADER"},
@@ -127,18 +133,18 @@ Json Details(const kavlib1::Imported& imported) {
     }
     case kavlib1::Kind::kMetafilePicture: {
       METAFILEPICT mfp = imported.picture.record();
-      j["metafilePicture"] = Json{{"mm", mfp.mm},
-                                  {"xExt", mfp.xExt},
-                                  {"yExt", mfp.yExt},
+      j["metafilePicture"] = Json{{"mm", Value(mfp.mm)},
+                                  {"xExt", Value(mfp.xExt)},
+                                  {"yExt", Value(mfp.yExt)},
                                   {"metafileSize", imported.picture.MetafileBytes().size()}};
       break;
     }
     case kavlib1::Kind::kBitmap: {
       BITMAP bm;
       GetBitmap(imported.bitmap.get(), &bm);
-      j["bitmap"] = Json{{"bmType", bm.bmType},     {"bmWidth", bm.bmWidth},
-                         {"bmHeight", bm.bmHeight}, {"bmWidthBytes", bm.bmWidthBytes},
-                         {"bmPlanes", bm.bmPlanes}, {"bmBitsPixel", bm.bmBitsPixel}};
+      j["bitmap"] = Json{{"bmType", Value(bm.bmType)},     {"bmWidth", Value(bm.bmWidth)},
+                         {"bmHeight", Value(bm.bmHeight)}, {"bmWidthBytes", Value(bm.bmWidthBytes)},
+                         {"bmPlanes", Value(bm.bmPlanes)}, {"bmBitsPixel", Value(bm.bmBitsPixel)}};
       break;
     }
     case kavlib1::Kind::kNone:

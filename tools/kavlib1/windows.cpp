@@ -29,8 +29,9 @@ Shown Look(int number, HWND window) {
   return s;
 }
 
+// The fields are copied: json would bind references to the packed record's fields.
 Json RectJson(const RECT& r) {
-  return Json{{"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}};
+  return Json{{"left", int{r.left}}, {"top", int{r.top}}, {"right", int{r.right}}, {"bottom", int{r.bottom}}};
 }
 
 // The screen with each window as a numbered frame, the bottom of the z-order drawn first.
