@@ -135,6 +135,11 @@ TEST(InfoTest, BoxesOfAFailedImportAreInTheJsonAndNotOnStandardError) {
   ASSERT_EQ(j["boxes"].size(), 1u);
   EXPECT_EQ(j["boxes"][0]["caption"], "Kavrin");
   EXPECT_EQ(j["boxes"][0]["text"], "Cannot open file \nmissing.pcx");
+  // Without --json the box is a line on standard error, as with every other command.
+  r = RunTool({"info", "missing.pcx"}, dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Kavrin: Cannot open file: missing.pcx\n");
+  EXPECT_EQ(r.out.rfind("missing.pcx: nothing\n", 0), 0u) << r.out;
 
   // --type names the reader whatever the file is called.
   r = RunTool({"info", Sample("pcx-1bit.pcx"), "--json", "--type", "xyz"});

@@ -191,11 +191,6 @@ std::string DetailsText(const Json& d) {
   if (d.contains("bitmap"))
     for (const auto& [k, v] : d["bitmap"].items()) out << k << ": " << v << "\n";
   if (d.contains("palette")) colours("palette", d["palette"]);
-  for (const Json& b : d["boxes"]) {
-    kavlib1::Box box{0, b["caption"].get<std::string>(), b["text"].get<std::string>(),
-                     b["style"].get<UINT>()};
-    out << "message box: " << box.Line() << "\n";
-  }
   return out.str();
 }
 

@@ -12,7 +12,7 @@ namespace tool {
 std::string Summary(const kavlib1::Imported& imported);
 // Every field the import gives, by the SDK's names.
 nlohmann::ordered_json Details(const kavlib1::Imported& imported);
-// Details as lines of text for people.
+// Details as lines of text for people (without the boxes, which go to standard error).
 std::string DetailsText(const nlohmann::ordered_json& details);
 
 }  // namespace tool

@@ -52,6 +52,7 @@ int Info(const std::string& input, const std::string& type, const std::string& r
     std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   } else {
     std::printf("%s: %s\n%s", input.c_str(), tool::Summary(im).c_str(), tool::DetailsText(details).c_str());
+    for (const kavlib1::Box& b : im.boxes) std::fprintf(stderr, "%s\n", b.Line().c_str());
   }
   if (!im.ok() && im.boxes.empty())
     std::fprintf(stderr, "kavlib1: nothing imported from %s\n", input.c_str());
