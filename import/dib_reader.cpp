@@ -190,13 +190,13 @@ BOOL READDIB(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   uint64_t total = static_cast<uint64_t>(bits_at) + bits;
   HGLOBAL grown =
       total > UINT32_MAX ? 0 : GlobalReAlloc(dib, static_cast<DWORD>(total), GMEM_MOVEABLE | GMEM_ZEROINIT);
-  auto* at = grown ? static_cast<BYTE*>(GlobalLock(grown)) : nullptr;
+  if (grown) dib = grown;  // the block may have moved
+  auto* at = grown ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
   if (!at) {
     GlobalFree(dib);
     _lclose(file);
     return FALSE;
   }
-  dib = grown;
 
   // Bits cut short by the end of the file stay zero where they are missing.
   LREAD(file, at + bits_at, bits);

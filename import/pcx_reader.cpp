@@ -410,13 +410,17 @@ BOOL READPCX(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   if (!dib_at || (need_line && !line) || !reader.Open(file, sizeof header)) {
     kav::ReportError(window, kav::msg::kCannotConvertPcx, name);
     reader.Release();
+    if (line) GlobalUnlock(line_block);
     if (line_block) GlobalFree(line_block);
+    if (dib_at) GlobalUnlock(dib);
     if (dib) GlobalFree(dib);
     _lclose(file);
+    GlobalUnlock(header_block);
     GlobalFree(header_block);
     return FALSE;
   }
   std::memcpy(dib_at, info_at, header_bytes);
+  GlobalUnlock(header_block);
   GlobalFree(header_block);
 
   if (layout.line_bytes > 0 && layout.height > 0 &&
@@ -425,7 +429,10 @@ BOOL READPCX(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   }
 
   reader.Release();
-  if (line_block) GlobalFree(line_block);
+  if (line_block) {
+    GlobalUnlock(line_block);
+    GlobalFree(line_block);
+  }
   _lclose(file);
   GlobalUnlock(dib);
   *result = dib;
