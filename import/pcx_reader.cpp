@@ -243,14 +243,15 @@ inline RunEnd PlaceRun(ScanLineWriter& writer, BYTE value, size_t count) {
     size_t n = std::min(count, writer.room());
     writer.Fill(value, n);
     count -= n;
-    if (writer.room() == 0 && writer.EndLine())
+    if (writer.room() == 0 && writer.EndLine()) {
       return count == 0 ? RunEnd::kPictureDone : RunEnd::kPastLastLine;
+    }
   }
   return RunEnd::kMore;
 }
 
-// How many of the first `limit` bytes stand for themselves (no run header among them), the
-// first known to; eight at a time while they last.
+// How many of the first `limit` bytes stand for themselves before a run header; the first one
+// does. Tested eight at a time while they last.
 inline size_t LiteralStretch(const BYTE* bytes, size_t limit) {
   size_t n = 1;
   for (; n + 8 <= limit; n += 8) {
