@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/fixtures.h"
+#include "support/peers.h"
 #include "tools/tool_support.h"
 
 namespace {
@@ -83,6 +84,33 @@ TEST_F(ConvertTest, EveryPictureSampleBecomesAPngOfTheSamePixels) {
         EXPECT_TRUE(png.palette == ref.palette);
       }
     }
+  }
+}
+
+TEST_F(ConvertTest, TheReaderCanBeChosenByTypeOrByName) {
+  // A file whose name says nothing, read by --type; a core-header file kept as READBMP loads it.
+  std::filesystem::copy_file(Sample("pcx-4planes.pcx"), Out("scan.dat"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* summary;
+  } cases[] = {
+      {{Out("scan.dat"), "--type", "PCX"}, "DIB 62 x 46, 4 bits, 16 colours"},
+      {{Sample("bmp-core-4bit.bmp"), "--reader", "READBMP"}, "DIB 62 x 46, 4 bits, 16 colours, core header"},
+      {{Sample("bmp-core-4bit.bmp"), "--reader", "readdib"}, "DIB 62 x 46, 4 bits, 16 colours"},
+  };
+  const Picture ref = Reference("bmp-info-4bit.bmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    std::vector<std::string> args = {"convert", "-o", Out("chosen.png"), "--force"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    tooltest::Result r = RunTool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.args[0] + ": " + c.summary + " -> " + Out("chosen.png") + "\n");
+    Picture png;
+    std::string error;
+    ASSERT_TRUE(tooltest::ReadPng(Out("chosen.png"), &png, &error)) << error;
+    EXPECT_TRUE(png.indices == ref.indices);
+    EXPECT_TRUE(png.palette == ref.palette);
   }
 }
 
@@ -169,6 +197,39 @@ TEST_F(ConvertTest, BmpOutputReadsBackInOtherPrograms) {
     ASSERT_TRUE(tooltest::ReadPpm(tooltest::ReadFile(ppm), &read, &error)) << error;
     EXPECT_EQ(read.width, ref.width);
     EXPECT_TRUE(read.colours == ref.colours) << reader << " reads other pixels";
+  }
+}
+
+TEST_F(ConvertTest, RealFilesOfOtherLayoutsShowWhatImageMagickShows) {
+  // 16 and 32-bit and run-length DIBs go through the platform's decoder. 5-bit channels may widen
+  // to 8 bits by another rounding than ImageMagick's, by one level at most.
+  struct Case {
+    const char* file;
+    int tolerance;
+  } cases[] = {{"bmp/bmpsuite-g-rgb16.bmp", 1},   {"bmp/bmpsuite-g-rgb32.bmp", 0},
+               {"bmp/bmpsuite-g-pal8rle.bmp", 0}, {"bmp/bmpsuite-g-pal8topdown.bmp", 0},
+               {"bmp/bmpsuite-g-pal8-0.bmp", 0},  {"bmp/bmpsuite-g-pal8os2.bmp", 0}};
+  if (!kavtest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert-im6.q16 is not installed";
+  for (const Case& c : cases) {
+    const std::string file = kavtest::CorpusFile(c.file);
+    KAV_SKIP_UNLESS_CORPUS(file);
+    SCOPED_TRACE(c.file);
+    const std::string png = Out("real.png"), ppm = Out("real.ppm");
+    tooltest::Result r = RunTool({"convert", file, "-o", png, "--force"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(kavtest::Run(std::string(kavtest::kImageMagick) + " " + kavtest::ShellQuoted(file) +
+                             " ppm:" + kavtest::ShellQuoted(ppm)));
+    Picture ours, theirs;
+    std::string error;
+    ASSERT_TRUE(tooltest::ReadPng(png, &ours, &error)) << error;
+    ASSERT_TRUE(tooltest::ReadPpm(tooltest::ReadFile(ppm), &theirs, &error)) << error;
+    ASSERT_EQ(ours.colours.size(), theirs.colours.size());
+    int worst = 0;
+    for (size_t i = 0; i < ours.colours.size(); ++i) {
+      const Rgb &a = ours.colours[i], &b = theirs.colours[i];
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+    EXPECT_LE(worst, c.tolerance);
   }
 }
 
