@@ -32,6 +32,7 @@ TEST(CommandLineTest, UsageErrorsNameTheBadArgumentAndExitWith2) {
       {{"convert", "a.pcx", "--bogus"}, "--bogus"},
       {{"convert", "a.pcx", "-j", "0"}, "--jobs"},
       {{"convert", "a.pcx", "--format", "gif"}, "gif"},
+      {{"convert", "a.pcx", "b.pcx", "-o", KAVLIB1_SOURCE_DIR "/README.md"}, "README.md is a file"},
       {{"info", "a.pcx", "--reader", "READFOO"}, "READFOO"},
       {{"info", "a.pcx", "--screen", "0x480"}, "0x480"},
       {{"render", "a.pcx", "b.png", "--rop", "SRCMAGIC"}, "SRCMAGIC"},

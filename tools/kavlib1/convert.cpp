@@ -77,7 +77,7 @@ std::vector<Job> Plan(const ConvertOptions& o) {
       }
     } else if (o.output.empty()) {
       jobs.push_back({in, WithoutExtension(in).string(), false, ""});
-    } else if (batch || fs::is_directory(out, ec)) {
+    } else if (batch || fs::is_directory(out, ec) || o.output.back() == '/') {
       jobs.push_back({in, (out / WithoutExtension(fs::path(in).filename())).string(), false, ""});
     } else {
       jobs.push_back({in, o.output, true, ""});
@@ -404,6 +404,15 @@ int RunBatch(const std::vector<Job>& jobs, const ConvertOptions& o) {
 }  // namespace
 
 int RunConvert(const ConvertOptions& options) {
+  std::error_code ec;
+  bool several = options.inputs.size() > 1;
+  for (const std::string& in : options.inputs) several = several || std::filesystem::is_directory(in, ec);
+  if (several && !options.output.empty() && std::filesystem::exists(options.output, ec) &&
+      !std::filesystem::is_directory(options.output, ec)) {
+    std::fprintf(stderr, "kavlib1: --output %s is a file; several inputs need a folder\n",
+                 options.output.c_str());
+    return 2;
+  }
   std::vector<Job> jobs = Plan(options);
   if (jobs.empty()) {
     std::fprintf(stderr, "kavlib1: no pictures found in %s\n", options.inputs.front().c_str());
