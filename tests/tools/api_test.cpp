@@ -1,0 +1,175 @@
+// The C++ API for embedders: what it frees, how it shows boxes, and its writers on DIBs made here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kavlib1/kavlib1.hpp"
+#include "support/fixtures.h"
+#include "tools/tool_support.h"
+
+namespace {
+
+using kavtest::Bytes;
+using tooltest::Picture;
+using tooltest::Rgb;
+
+kavlib1::GlobalBlock Dib(const Bytes& bytes) {
+  return kavlib1::BlockFromBytes(bytes.data());
+}
+
+TEST(ApiTest, AnImportLeavesBehindNothingButWhatItHandsOut) {
+  struct Case {
+    const char* sample;
+    const char* reader;
+    kavlib1::Kind kind;
+  } cases[] = {
+      {"pcx-8bit.pcx", "", kavlib1::Kind::kDib},
+      {"clp-dib.clp", "", kavlib1::Kind::kDib},  // and its palette
+      {"clp-bitmap.clp", "", kavlib1::Kind::kBitmap},
+      {"clp-metafile.clp", "", kavlib1::Kind::kMetafilePicture},
+      {"wmf-placeable.wmf", "READWMF", kavlib1::Kind::kMetafilePicture},
+      {"txt-notes.txt", "", kavlib1::Kind::kText},
+      {"bmp-info-4bit.bmp", "READBMP", kavlib1::Kind::kDib},
+      {"missing.pcx", "", kavlib1::Kind::kNone},
+      {"txt-notes.txt", "READPCX", kavlib1::Kind::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    const kavtest::LiveCounts before = kavtest::LiveCounts::Now();
+    {
+      kavlib1::Imported im = kavlib1::Import(tooltest::Sample(c.sample), {"", "", c.reader, 0});
+      EXPECT_EQ(im.kind, c.kind);
+      EXPECT_EQ(im.ok(), c.kind != kavlib1::Kind::kNone);
+      EXPECT_EQ(im.boxes.empty(), im.ok());
+      if (im.ok()) {
+        EXPECT_NE(kavtest::LiveCounts::Now(), before);
+      }
+      // Moving the result hands over what it holds; nothing is freed twice.
+      kavlib1::Imported moved = std::move(im);
+      EXPECT_EQ(moved.kind, c.kind);
+    }
+    EXPECT_EQ(kavtest::LiveCounts::Now(), before);
+  }
+}
+
+TEST(ApiTest, BoxesBecomeOneLineEach) {
+  struct Case {
+    const char* caption;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"Kavrin", "Cannot open file \nmissing.pcx", "Kavrin: Cannot open file: missing.pcx"},
+      {"Kavrin", "Unknown file type \n", "Kavrin: Unknown file type:"},
+      {"Error", "unable to read file", "Error: unable to read file"},
+      {"a.tif", "Line one  \r\nline two\nline three ", "a.tif: Line one: line two: line three"},
+  };
+  for (const Case& c : cases) EXPECT_EQ((kavlib1::Box{0, c.caption, c.text, 0}.Line()), c.line);
+
+  kavlib1::BoxCapture capture;
+  MessageBox(0, "first", "One", MB_OK);
+  MessageBox(0, "second", nullptr, MB_ICONSTOP);
+  std::vector<kavlib1::Box> boxes = capture.Take();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].Line(), "One: first");
+  EXPECT_EQ(boxes[1].Line(), "Error: second");
+  EXPECT_EQ(boxes[1].style, MB_ICONSTOP);
+  EXPECT_TRUE(capture.boxes().empty());
+}
+
+// An 8-bit DIB of 3 x 2 pixels whose colour table has 3 entries, one pixel using an index beyond it.
+Bytes ShortTableDib() {
+  Bytes b;
+  b.u32(40).u32(3).u32(2).u16(1).u16(8).u32(BI_RGB).u32(8).u32(0).u32(0).u32(3).u32(0);
+  b.u8(0).u8(0).u8(255).u8(0).u8(0).u8(255).u8(0).u8(0).u8(255).u8(0).u8(0).u8(0);  // red, green, blue
+  b.u8(0).u8(1).u8(2).u8(0);                                                        // bottom row
+  b.u8(2).u8(200).u8(1).u8(0);                                                      // top row
+  return b;
+}
+
+TEST(ApiTest, PalettePngsKeepIndicesEvenBeyondTheColourTable) {
+  kavtest::TempDir dir;
+  kavlib1::GlobalBlock dib = Dib(ShortTableDib());
+  std::string error;
+  kavlib1::ByteVector png = kavlib1::EncodePng(dib.get(), &error);
+  ASSERT_FALSE(png.empty()) << error;
+  const std::string path = (dir.path() / "short.png").string();
+  ASSERT_TRUE(kavlib1::SaveFile(path, png, false, &error)) << error;
+  Picture p;
+  ASSERT_TRUE(tooltest::ReadPng(path, &p, &error)) << error;
+  ASSERT_TRUE(p.indexed);
+  EXPECT_EQ(p.depth, 8);
+  EXPECT_EQ(p.indices, (std::vector<uint8_t>{2, 200, 1, 0, 1, 2}));
+  ASSERT_EQ(p.palette.size(), 256u);
+  EXPECT_EQ(p.palette[0], (Rgb{255, 0, 0}));
+  EXPECT_EQ(p.palette[1], (Rgb{0, 255, 0}));
+  EXPECT_EQ(p.palette[2], (Rgb{0, 0, 255}));
+  EXPECT_EQ(p.palette[200], (Rgb{0, 0, 0}));
+}
+
+TEST(ApiTest, TopDownAndOddWidthDibsComeOutTopRowFirst) {
+  // 4 bits, 3 x 2, top-down: the first stored row is the top one.
+  Bytes b;
+  b.u32(40)
+      .u32(3)
+      .u32(static_cast<uint32_t>(-2))
+      .u16(1)
+      .u16(4)
+      .u32(BI_RGB)
+      .u32(8)
+      .u32(0)
+      .u32(0)
+      .u32(2)
+      .u32(0);
+  b.u8(0).u8(0).u8(0).u8(0).u8(255).u8(255).u8(255).u8(0);  // black, white
+  b.u8(0x10).u8(0x10).u8(0).u8(0);                          // top: 1 0 1
+  b.u8(0x01).u8(0x00).u8(0).u8(0);                          // bottom: 0 1 0
+  kavlib1::GlobalBlock dib = Dib(b);
+  kavlib1::Pixels p;
+  std::string error;
+  ASSERT_TRUE(kavlib1::DecodeDib(dib.get(), &p, &error)) << error;
+  EXPECT_EQ(p.width, 3);
+  EXPECT_EQ(p.height, 2);
+  EXPECT_TRUE(p.indexed);
+  EXPECT_EQ(p.data, (kavlib1::ByteVector{1, 0, 1, 0, 1, 0}));
+
+  // A header that promises more rows than the block holds is refused, not read beyond the block.
+  Bytes cut = ShortTableDib();
+  cut.put32(8, 1000);
+  kavlib1::GlobalBlock short_dib = Dib(cut);
+  EXPECT_FALSE(kavlib1::DecodeDib(short_dib.get(), &p, &error));
+  EXPECT_TRUE(kavlib1::EncodePng(short_dib.get(), &error).empty());
+}
+
+TEST(ApiTest, BmpFilesHoldThePackedDibWithoutTheBlocksSpareBytes) {
+  Bytes b = ShortTableDib();
+  b.fill(5, 0xEE);  // a block longer than its DIB, as a size estimate may leave it
+  kavlib1::GlobalBlock dib = Dib(b);
+  std::string error;
+  kavlib1::ByteVector bmp = kavlib1::EncodeBmp(dib.get(), &error);
+  ASSERT_EQ(bmp.size(), 14u + 40 + 12 + 8) << error;
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[1], 'M');
+  EXPECT_EQ(bmp[2] | bmp[3] << 8, 14 + 40 + 12 + 8);
+  EXPECT_EQ(bmp[10] | bmp[11] << 8, 14 + 40 + 12);
+  EXPECT_TRUE(std::equal(bmp.begin() + 14, bmp.end(), b.data().begin()));
+}
+
+TEST(ApiTest, SavingNeverReplacesAFileUnlessAskedTo) {
+  kavtest::TempDir dir;
+  const std::string path = (dir.path() / "new" / "folder" / "a.bin").string();
+  std::string error;
+  ASSERT_TRUE(kavlib1::SaveFile(path, {1, 2, 3}, false, &error)) << error;
+  EXPECT_FALSE(kavlib1::SaveFile(path, {4}, false, &error));
+  EXPECT_EQ(error, "it exists (--force overwrites it)");
+  EXPECT_EQ(tooltest::ReadFile(path), (std::vector<uint8_t>{1, 2, 3}));
+  ASSERT_TRUE(kavlib1::SaveFile(path, {4}, true, &error)) << error;
+  EXPECT_EQ(tooltest::ReadFile(path), (std::vector<uint8_t>{4}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  // A folder where the file should go: nothing written, the reason given.
+  EXPECT_FALSE(kavlib1::SaveFile(dir.path().string(), {1}, true, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
