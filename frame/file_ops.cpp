@@ -1,5 +1,7 @@
 #include "frame/file_ops.h"
 
+#include "frame/messages.h"
+#include "frame/report_error.h"
 #include "kavlib1/exports.h"
 #include "kavlib1/kernel.h"
 
@@ -10,6 +12,23 @@ LONG FileLength(HFILE file) {
   LONG length = _llseek(file, 0, 2);
   _llseek(file, here, 0);
   return length;
+}
+
+HFILE OpenReaderFile(HWND window, LPCSTR path, LPCSTR name) {
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) ReportError(window, msg::kCannotOpenFile, name);
+  return file;
+}
+
+bool AcceptFileLength(HWND window, HFILE file, LPCSTR name, DWORD limit, DWORD* length) {
+  auto measured = static_cast<DWORD>(FileLength(file));
+  if (measured >= limit) {
+    _lclose(file);
+    ReportError(window, msg::kFileTooLarge, name);
+    return false;
+  }
+  if (length) *length = measured;
+  return true;
 }
 
 }  // namespace kav

@@ -193,16 +193,9 @@ BOOL ReadMetafilePicture(const EntryData& e) {
 BOOL ReadClipboardFile(HWND window, WORD* kind, LPCSTR path, LPCSTR name, HGLOBAL* result,
                        HPALETTE* palette) {
   if (!path || path[0] == '\0') return 0;
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) {
-    ReportError(window, msg::kCannotOpenFile, name);
-    return 0;
-  }
-  if (static_cast<DWORD>(FileLength(file)) >= kMaxPictureFileSize) {
-    _lclose(file);
-    ReportError(window, msg::kFileTooLarge, name);
-    return 0;
-  }
+  HFILE file = OpenReaderFile(window, path, name);
+  if (file == HFILE_ERROR) return 0;
+  if (!AcceptFileLength(window, file, name, kMaxPictureFileSize)) return 0;
 
   FirstRead first;
   if (!ReadFirst(file, &first) || first.header.file_id != kClipboardFileId) {

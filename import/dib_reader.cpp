@@ -165,11 +165,8 @@ HGLOBAL ReadDibHeader(HFILE file, bool* top_down) {
 
 BOOL READDIB(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   if (!path || path[0] == '\0') return FALSE;
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) {
-    kav::ReportError(window, kav::msg::kCannotOpenFile, name);
-    return FALSE;
-  }
+  HFILE file = kav::OpenReaderFile(window, path, name);
+  if (file == HFILE_ERROR) return FALSE;
 
   bool top_down = false;
   HGLOBAL dib = kav::ReadDibHeader(file, &top_down);
@@ -212,18 +209,11 @@ BOOL READDIB(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
 
 BOOL READBMP(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   if (!path || path[0] == '\0') return FALSE;
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) {
-    kav::ReportError(window, kav::msg::kCannotOpenFile, name);
-    return FALSE;
-  }
+  HFILE file = kav::OpenReaderFile(window, path, name);
+  if (file == HFILE_ERROR) return FALSE;
 
-  DWORD length = static_cast<DWORD>(kav::FileLength(file));
-  if (length >= kav::kMaxPictureFileSize) {
-    _lclose(file);
-    kav::ReportError(window, kav::msg::kFileTooLarge, name);
-    return FALSE;
-  }
+  DWORD length;
+  if (!kav::AcceptFileLength(window, file, name, kav::kMaxPictureFileSize, &length)) return FALSE;
 
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length + 1);
   *result = block;

@@ -218,15 +218,8 @@ BOOL ProcessMetafile(HWND window, HFILE file, LPCSTR path, LPCSTR name, HGLOBAL*
 
 BOOL READWMF(HWND hwnd, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   if (!path || path[0] == '\0') return 0;
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) {
-    kav::ReportError(hwnd, kav::msg::kCannotOpenFile, name);
-    return 0;
-  }
-  if (static_cast<DWORD>(kav::FileLength(file)) >= kav::kMaxPictureFileSize) {
-    _lclose(file);
-    kav::ReportError(hwnd, kav::msg::kFileTooLarge, name);
-    return 0;
-  }
+  HFILE file = kav::OpenReaderFile(hwnd, path, name);
+  if (file == HFILE_ERROR) return 0;
+  if (!kav::AcceptFileLength(hwnd, file, name, kav::kMaxPictureFileSize)) return 0;
   return kav::ProcessMetafile(hwnd, file, path, name, result);
 }

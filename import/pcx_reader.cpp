@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dib/dib_header.h"
+#include "frame/file_ops.h"
 #include "frame/messages.h"
 #include "frame/report_error.h"
 #include "kavlib1/exports.h"
@@ -344,11 +345,8 @@ bool FillColourTable(RGBQUAD* table, size_t n, const BYTE* triples, BYTE version
 
 BOOL READPCX(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   using kav::Placement;
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) {
-    kav::ReportError(window, kav::msg::kCannotOpenFile, name);
-    return FALSE;
-  }
+  HFILE file = kav::OpenReaderFile(window, path, name);
+  if (file == HFILE_ERROR) return FALSE;
 
   kav::PcxHeader header;
   if (_llseek(file, 0, 0) != 0 || kav::ReadBytes(file, &header, sizeof header) < sizeof header) {

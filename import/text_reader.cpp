@@ -12,19 +12,11 @@ namespace kav {
 
 BOOL ReadTextFile(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   if (!path || path[0] == '\0') return 0;
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) {
-    ReportError(window, msg::kCannotOpenFile, name);
-    return 0;
-  }
+  HFILE file = OpenReaderFile(window, path, name);
+  if (file == HFILE_ERROR) return 0;
 
-  // A failed seek gives -1, which as a length is far too large.
-  auto length = static_cast<DWORD>(FileLength(file));
-  if (length >= kMaxTextFileSize) {
-    _lclose(file);
-    ReportError(window, msg::kFileTooLarge, name);
-    return 0;
-  }
+  DWORD length;
+  if (!AcceptFileLength(window, file, name, kMaxTextFileSize, &length)) return 0;
 
   *result = GlobalAlloc(GHND, length + 1);
   auto* text = *result != 0 ? static_cast<BYTE*>(GlobalLock(*result)) : nullptr;
