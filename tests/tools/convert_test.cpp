@@ -39,6 +39,7 @@ const PictureCase kPictures[] = {
     {"clp-bitmap.clp", "bmp-info-1bit.bmp", "bitmap 62 x 46, 1 plane of 1 bit", 1},
     {"bmp-info-4bit.bmp", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
     {"bmp-core-4bit.bmp", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
+    {"bmp-info-4bit-rle4.bmp", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours, RLE4", 4},
     {"pcx-4planes.pcx", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
     {"pcx-4bit.pcx", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
     {"tif-palette4.tif", "bmp-info-4bit.bmp", "DIB 62 x 46, 4 bits, 16 colours", 4},
@@ -50,6 +51,7 @@ const PictureCase kPictures[] = {
     {"clp-dib.clp", "bmp-info-8bit.bmp", "DIB 62 x 46, 8 bits, 256 colours, palette of 256 colours", 8},
     {"bmp-info-24bit.bmp", "bmp-info-24bit.bmp", "DIB 62 x 46, 24 bits", 0},
     {"bmp-core-24bit.bmp", "bmp-info-24bit.bmp", "DIB 62 x 46, 24 bits", 0},
+    {"bmp-info-32bit.bmp", "bmp-info-24bit.bmp", "DIB 62 x 46, 32 bits", 0},
     {"pcx-24bit.pcx", "bmp-info-24bit.bmp", "DIB 62 x 46, 24 bits", 0},
     {"tif-rgb24.tif", "bmp-info-24bit.bmp", "DIB 62 x 46, 24 bits", 0},
 };
@@ -111,6 +113,34 @@ TEST_F(ConvertTest, TheReaderCanBeChosenByTypeOrByName) {
     ASSERT_TRUE(tooltest::ReadPng(Out("chosen.png"), &png, &error)) << error;
     EXPECT_TRUE(png.indices == ref.indices);
     EXPECT_TRUE(png.palette == ref.palette);
+  }
+}
+
+TEST_F(ConvertTest, LayoutsOfFewerBitsKeepWhatTheyHold) {
+  std::string error;
+  // Three planes hold the low three bits of the 16-colour picture, with its header palette.
+  const Picture four = Reference("bmp-info-4bit.bmp");
+  tooltest::Result r = RunTool({"convert", Sample("pcx-3planes.pcx"), "-o", Out("eight.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Picture png;
+  ASSERT_TRUE(tooltest::ReadPng(Out("eight.png"), &png, &error)) << error;
+  ASSERT_EQ(png.indices.size(), four.indices.size());
+  for (size_t i = 0; i < png.indices.size(); ++i)
+    ASSERT_EQ(png.indices[i], four.indices[i] & 7) << "pixel " << i;
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(png.palette[i], four.palette[i]) << "entry " << i;
+
+  // 16 bits keep the top five bits of each channel of the gradient.
+  const Picture rgb = Reference("bmp-info-24bit.bmp");
+  r = RunTool({"convert", Sample("bmp-info-16bit.bmp"), "-o", Out("sixteen.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(tooltest::ReadPng(Out("sixteen.png"), &png, &error)) << error;
+  EXPECT_FALSE(png.indexed);
+  ASSERT_EQ(png.colours.size(), rgb.colours.size());
+  for (size_t i = 0; i < png.colours.size(); ++i) {
+    const Rgb &got = png.colours[i], &want = rgb.colours[i];
+    ASSERT_EQ(got.r >> 3, want.r >> 3) << "pixel " << i;
+    ASSERT_EQ(got.g >> 3, want.g >> 3) << "pixel " << i;
+    ASSERT_EQ(got.b >> 3, want.b >> 3) << "pixel " << i;
   }
 }
 

@@ -114,16 +114,22 @@ IndexedPicture Indexed(int bits) {
   }
 }
 
-// Packs one row of indices (bits 1, 4, 8) or colours (24, as blue, green, red) into `row`,
-// most significant pixel first, padded with zeros to `row_bytes`.
+// Packs one row of indices (bits 1, 4, 8) or colours (16 as 5-5-5, 24 as blue, green, red, 32 as
+// blue, green, red, 0) into `row`, most significant pixel first, padded with zeros to `row_bytes`.
 Bytes PackRow(const IndexedPicture* pic, int bits, int y, size_t row_bytes) {
   Bytes row(row_bytes, 0);
   for (int x = 0; x < kWidth; ++x) {
-    if (bits == 24) {
+    const auto ux = static_cast<size_t>(x);
+    if (bits > 8) {
       Rgb c = TrueColour(x, y);
-      row[static_cast<size_t>(x) * 3] = c.b;
-      row[static_cast<size_t>(x) * 3 + 1] = c.g;
-      row[static_cast<size_t>(x) * 3 + 2] = c.r;
+      if (bits == 16) {
+        uint32_t v =
+            static_cast<uint32_t>(c.r >> 3) << 10 | static_cast<uint32_t>(c.g >> 3) << 5 | (c.b >> 3u);
+        row[ux * 2] = static_cast<uint8_t>(v), row[ux * 2 + 1] = static_cast<uint8_t>(v >> 8);
+      } else {
+        const size_t at = ux * static_cast<size_t>(bits / 8);
+        row[at] = c.b, row[at + 1] = c.g, row[at + 2] = c.r;
+      }
       continue;
     }
     auto v = static_cast<unsigned>(pic->index(x, y));
@@ -137,17 +143,31 @@ size_t DibRowBytes(int bits) {
   return ((static_cast<size_t>(kWidth) * static_cast<size_t>(bits) + 31) / 32) * 4;
 }
 
-// Windows run-length coding of 8-bit rows: runs of 3 or more as (count, value), the rest in
-// absolute stretches of at least 3 bytes padded to a word, short leftovers as runs of one.
-Bytes EncodeRle8(const std::vector<Bytes>& rows_bottom_up) {
+// Windows run-length coding of rows of indices, 8 or 4 bits a pixel: runs of 3 or more pixels as
+// (count, value), other stretches of 3 or more in absolute mode padded to a word, and the one or two
+// pixels left over as short runs (at 4 bits a run of two alternates its two nibbles).
+Bytes EncodeRunLengths(const std::vector<std::vector<uint8_t>>& rows_bottom_up, int bits) {
   Writer w;
-  for (const Bytes& row : rows_bottom_up) {
-    size_t n = static_cast<size_t>(kWidth), i = 0;
+  auto pack = [&](const std::vector<uint8_t>& row, size_t from, size_t to) {
+    Bytes out;
+    for (size_t k = from; k < to; ++k) {
+      if (bits == 8)
+        out.push_back(row[k]);
+      else if ((k - from) % 2 == 0)
+        out.push_back(static_cast<uint8_t>(row[k] << 4));
+      else
+        out.back() = static_cast<uint8_t>(out.back() | row[k]);
+    }
+    return out;
+  };
+  for (const auto& row : rows_bottom_up) {
+    const size_t n = row.size();
+    size_t i = 0;
     while (i < n) {
       size_t run = 1;
       while (i + run < n && run < 255 && row[i + run] == row[i]) ++run;
       if (run >= 3) {
-        w.u8(static_cast<uint32_t>(run)).u8(row[i]);
+        w.u8(static_cast<uint32_t>(run)).u8(bits == 8 ? row[i] : static_cast<uint32_t>(row[i] << 4 | row[i]));
         i += run;
         continue;
       }
@@ -157,13 +177,15 @@ Bytes EncodeRle8(const std::vector<Bytes>& rows_bottom_up) {
         if (end + 2 < n && row[end] == row[end + 1] && row[end] == row[end + 2]) break;
         ++end;
       }
-      size_t len = end - i;
+      const size_t len = end - i;
       if (len >= 3) {
-        w.u8(0).u8(static_cast<uint32_t>(len));
-        for (size_t k = i; k < end; ++k) w.u8(row[k]);
-        if (len & 1) w.u8(0);
-      } else {
+        Bytes literal = pack(row, i, end);
+        w.u8(0).u8(static_cast<uint32_t>(len)).raw(literal);
+        if (literal.size() & 1) w.u8(0);
+      } else if (bits == 8) {
         for (size_t k = i; k < end; ++k) w.u8(1).u8(row[k]);
+      } else {
+        w.u8(static_cast<uint32_t>(len)).raw(pack(row, i, end));
       }
       i = end;
     }
@@ -175,29 +197,38 @@ Bytes EncodeRle8(const std::vector<Bytes>& rows_bottom_up) {
 
 enum class Header { kInfo, kCore };
 
-// A packed DIB: header, colour table, bottom-up bits.
-Bytes PackedDib(int bits, Header header, bool rle8) {
+enum class Coding { kNone, kRunLengths };
+
+// A packed DIB: header, colour table, bottom-up bits (run-length coded at 8 or 4 bits when asked).
+Bytes PackedDib(int bits, Header header, Coding coding = Coding::kNone) {
   IndexedPicture pic = Indexed(bits);
-  std::vector<Bytes> rows;
-  for (int y = kHeight - 1; y >= 0; --y) rows.push_back(PackRow(&pic, bits, y, DibRowBytes(bits)));
+  const bool rle = coding == Coding::kRunLengths;
   Bytes image;
-  if (rle8) {
-    image = EncodeRle8(rows);
+  if (rle) {
+    std::vector<std::vector<uint8_t>> rows;
+    for (int y = kHeight - 1; y >= 0; --y) {
+      rows.emplace_back();
+      for (int x = 0; x < kWidth; ++x) rows.back().push_back(static_cast<uint8_t>(pic.index(x, y)));
+    }
+    image = EncodeRunLengths(rows, bits);
   } else {
-    for (const Bytes& r : rows) image.insert(image.end(), r.begin(), r.end());
+    for (int y = kHeight - 1; y >= 0; --y) {
+      Bytes r = PackRow(&pic, bits, y, DibRowBytes(bits));
+      image.insert(image.end(), r.begin(), r.end());
+    }
   }
   Writer w;
   if (header == Header::kCore) {
     w.u32(12).u16(kWidth).u16(kHeight).u16(1).u16(static_cast<uint32_t>(bits));
-    if (bits != 24)
+    if (bits <= 8)
       for (const Rgb& c : pic.palette) w.u8(c.b).u8(c.g).u8(c.r);
   } else {
-    uint32_t colours = bits == 24 ? 0 : static_cast<uint32_t>(pic.palette.size());
+    uint32_t colours = bits > 8 ? 0 : static_cast<uint32_t>(pic.palette.size());
     w.u32(40).u32(kWidth).u32(kHeight).u16(1).u16(static_cast<uint32_t>(bits));
-    w.u32(rle8 ? 1 : 0).u32(static_cast<uint32_t>(image.size()));
+    w.u32(rle ? (bits == 8 ? 1 : 2) : 0).u32(static_cast<uint32_t>(image.size()));
     w.u32(2835).u32(2835);  // 72 dots per inch
     w.u32(colours).u32(colours);
-    if (bits != 24)
+    if (bits <= 8)
       for (const Rgb& c : pic.palette) w.u8(c.b).u8(c.g).u8(c.r).u8(0);
   }
   w.raw(image);
@@ -210,7 +241,7 @@ Bytes BmpFile(const Bytes& dib) {
   uint32_t colours_bytes = 0;
   uint32_t bits = header == 12 ? static_cast<uint32_t>(dib[10] | dib[11] << 8)
                                : static_cast<uint32_t>(dib[14] | dib[15] << 8);
-  if (bits != 24) colours_bytes = (header == 12 ? 3u : 4u) << bits;
+  if (bits <= 8) colours_bytes = (header == 12 ? 3u : 4u) << bits;
   Writer w;
   w.u8('B')
       .u8('M')
@@ -235,13 +266,16 @@ void EncodePcxLine(const Bytes& line, Writer& w) {
   }
 }
 
-enum class PcxLayout { kMono, kFourPlanes, kFourBitPacked, kEightBit, kTrueColour };
+enum class PcxLayout { kMono, kThreePlanes, kFourPlanes, kFourBitPacked, kEightBit, kTrueColour };
 
 Bytes PcxFile(PcxLayout layout) {
   int bpp = 1, planes = 1;
   IndexedPicture pic = Indexed(1);
   switch (layout) {
     case PcxLayout::kMono:
+      break;
+    case PcxLayout::kThreePlanes:  // 8 colours: the 16-colour picture's low three bits
+      planes = 3, pic = Indexed(4);
       break;
     case PcxLayout::kFourPlanes:
       planes = 4, pic = Indexed(4);
@@ -280,8 +314,8 @@ Bytes PcxFile(PcxLayout layout) {
         continue;
       }
       auto v = static_cast<unsigned>(pic.index(x, y));
-      if (layout == PcxLayout::kFourPlanes) {
-        for (int p = 0; p < 4; ++p)
+      if (layout == PcxLayout::kFourPlanes || layout == PcxLayout::kThreePlanes) {
+        for (int p = 0; p < planes; ++p)
           if (v >> p & 1)
             line[static_cast<size_t>(p) * bytes_per_line + ux / 8] |= static_cast<uint8_t>(0x80 >> (ux % 8));
         continue;
@@ -532,17 +566,21 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::vector<std::pair<const char*, Bytes>> files = {
-      {"bmp-info-1bit.bmp", BmpFile(PackedDib(1, Header::kInfo, false))},
-      {"bmp-info-4bit.bmp", BmpFile(PackedDib(4, Header::kInfo, false))},
-      {"bmp-info-8bit.bmp", BmpFile(PackedDib(8, Header::kInfo, false))},
-      {"bmp-info-24bit.bmp", BmpFile(PackedDib(24, Header::kInfo, false))},
-      {"bmp-info-8bit-rle8.bmp", BmpFile(PackedDib(8, Header::kInfo, true))},
-      {"bmp-core-1bit.bmp", BmpFile(PackedDib(1, Header::kCore, false))},
-      {"bmp-core-4bit.bmp", BmpFile(PackedDib(4, Header::kCore, false))},
-      {"bmp-core-8bit.bmp", BmpFile(PackedDib(8, Header::kCore, false))},
-      {"bmp-core-24bit.bmp", BmpFile(PackedDib(24, Header::kCore, false))},
-      {"dib-info-8bit.dib", PackedDib(8, Header::kInfo, false)},
+      {"bmp-info-1bit.bmp", BmpFile(PackedDib(1, Header::kInfo))},
+      {"bmp-info-4bit.bmp", BmpFile(PackedDib(4, Header::kInfo))},
+      {"bmp-info-8bit.bmp", BmpFile(PackedDib(8, Header::kInfo))},
+      {"bmp-info-24bit.bmp", BmpFile(PackedDib(24, Header::kInfo))},
+      {"bmp-info-8bit-rle8.bmp", BmpFile(PackedDib(8, Header::kInfo, Coding::kRunLengths))},
+      {"bmp-info-4bit-rle4.bmp", BmpFile(PackedDib(4, Header::kInfo, Coding::kRunLengths))},
+      {"bmp-info-16bit.bmp", BmpFile(PackedDib(16, Header::kInfo))},
+      {"bmp-info-32bit.bmp", BmpFile(PackedDib(32, Header::kInfo))},
+      {"bmp-core-1bit.bmp", BmpFile(PackedDib(1, Header::kCore))},
+      {"bmp-core-4bit.bmp", BmpFile(PackedDib(4, Header::kCore))},
+      {"bmp-core-8bit.bmp", BmpFile(PackedDib(8, Header::kCore))},
+      {"bmp-core-24bit.bmp", BmpFile(PackedDib(24, Header::kCore))},
+      {"dib-info-8bit.dib", PackedDib(8, Header::kInfo)},
       {"pcx-1bit.pcx", PcxFile(PcxLayout::kMono)},
+      {"pcx-3planes.pcx", PcxFile(PcxLayout::kThreePlanes)},
       {"pcx-4planes.pcx", PcxFile(PcxLayout::kFourPlanes)},
       {"pcx-4bit.pcx", PcxFile(PcxLayout::kFourBitPacked)},
       {"pcx-8bit.pcx", PcxFile(PcxLayout::kEightBit)},
@@ -554,7 +592,7 @@ int main(int argc, char** argv) {
       {"wmf-placeable.wmf", PlaceableMetafile()},
       {"wmf-plain.wmf", Metafile()},
       {"clp-dib.clp",
-       ClipboardFile({{8, PackedDib(8, Header::kInfo, false)}, {9, LogPalette(TwoFiftySixPalette())}})},
+       ClipboardFile({{8, PackedDib(8, Header::kInfo)}, {9, LogPalette(TwoFiftySixPalette())}})},
       {"clp-bitmap.clp", ClipboardFile({{2, MonoBitmap()}})},
       {"clp-text.clp", ClipboardFile({{1, Text(kNotes)}})},
       {"clp-metafile.clp", ClipboardFile({{3, MetafilePictureData()}})},
