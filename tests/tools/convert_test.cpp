@@ -144,6 +144,31 @@ TEST_F(ConvertTest, LayoutsOfFewerBitsKeepWhatTheyHold) {
   }
 }
 
+TEST_F(ConvertTest, TheScreenSizeDecidesHowFarALowResolutionTiffIsEnlarged) {
+  // 62 pixels wide: a factor of 2 on a screen 640 wide, 6 on one 1280 wide, each pixel a square.
+  const std::string grey = Out("grey.png");
+  ASSERT_EQ(RunTool({"convert", Sample("tif-grey8.tif"), "-o", grey}).status, 0);
+  Picture plain;
+  std::string error;
+  ASSERT_TRUE(tooltest::ReadPng(grey, &plain, &error)) << error;
+  for (auto [screen, factor] : {std::pair{"640x480", 2}, std::pair{"1280x1024", 6}}) {
+    SCOPED_TRACE(screen);
+    const std::string out = Out("enlarged.png");
+    tooltest::Result r =
+        RunTool({"convert", Sample("tif-grey8-lowres.tif"), "-o", out, "--screen", screen, "--force"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture png;
+    ASSERT_TRUE(tooltest::ReadPng(out, &png, &error)) << error;
+    ASSERT_EQ(png.width, plain.width * factor);
+    ASSERT_EQ(png.height, plain.height * factor);
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x)
+        ASSERT_EQ(png.indices[static_cast<size_t>(y * png.width + x)],
+                  plain.indices[static_cast<size_t>(y / factor * plain.width + x / factor)])
+            << x << ", " << y;
+  }
+}
+
 TEST_F(ConvertTest, GreyTiffBecomesAGreyPaletteOfTheSameLevels) {
   const std::string out = Out("grey.png");
   tooltest::Result r = RunTool({"convert", Sample("tif-grey8.tif"), "-o", out});

@@ -354,7 +354,10 @@ void EncodePackBits(const Bytes& row, Bytes& out) {
 
 enum class TiffLayout { kBilevelPackBits, kGrey8, kPalette4, kRgb24 };
 
-Bytes TiffFile(TiffLayout layout) {
+// With `low_resolution`, the picture declares no absolute unit and 1 pixel per unit, which readers
+// of the period enlarged to fill a good part of the screen.
+Bytes TiffFile(TiffLayout layout, bool low_resolution = false) {
+  const uint32_t resolution = low_resolution ? 1 : 72, unit = low_resolution ? 1 : 2;
   int bits = 8, samples = 1, photometric = 1;
   uint32_t compression = 1;
   switch (layout) {
@@ -421,10 +424,10 @@ Bytes TiffFile(TiffLayout layout) {
       {277, 3, 1, shorts({static_cast<uint32_t>(samples)})},
       {278, 4, 1, longs(kHeight)},
       {279, 4, 1, longs(static_cast<uint32_t>(strip.size()))},
-      {282, 5, 1, rational(72, 1)},
-      {283, 5, 1, rational(72, 1)},
+      {282, 5, 1, rational(resolution, 1)},
+      {283, 5, 1, rational(resolution, 1)},
       {284, 3, 1, shorts({1})},
-      {296, 3, 1, shorts({2})},
+      {296, 3, 1, shorts({unit})},
   };
   if (photometric == 3) {
     std::vector<uint32_t> map;
@@ -587,6 +590,7 @@ int main(int argc, char** argv) {
       {"pcx-24bit.pcx", PcxFile(PcxLayout::kTrueColour)},
       {"tif-bilevel-packbits.tif", TiffFile(TiffLayout::kBilevelPackBits)},
       {"tif-grey8.tif", TiffFile(TiffLayout::kGrey8)},
+      {"tif-grey8-lowres.tif", TiffFile(TiffLayout::kGrey8, true)},
       {"tif-palette4.tif", TiffFile(TiffLayout::kPalette4)},
       {"tif-rgb24.tif", TiffFile(TiffLayout::kRgb24)},
       {"wmf-placeable.wmf", PlaceableMetafile()},
