@@ -225,6 +225,22 @@ TEST_F(ConvertTest, TextAndMetafilesAreWrittenAsTheyWereStored) {
   }
 }
 
+TEST_F(ConvertTest, MetafileOutputsReadBackInLibwmf) {
+  if (!kavtest::HaveProgram("wmf2svg")) GTEST_SKIP() << "libwmf's wmf2svg is not installed";
+  for (const char* sample : {"wmf-placeable.wmf", "wmf-plain.wmf", "clp-metafile.clp"}) {
+    SCOPED_TRACE(sample);
+    const std::string wmf = Out(std::string(sample) + ".wmf"), svg = wmf + ".svg";
+    ASSERT_EQ(RunTool({"convert", Sample(sample), "-o", wmf}).status, 0);
+    ASSERT_TRUE(kavtest::Run("wmf2svg -o " + kavtest::ShellQuoted(svg) + " " + kavtest::ShellQuoted(wmf) +
+                             " >/dev/null 2>&1"));
+    std::vector<uint8_t> bytes = tooltest::ReadFile(svg);
+    std::string text(bytes.begin(), bytes.end());
+    // The sample draws one rectangle and one ellipse on it.
+    EXPECT_NE(text.find("<rect "), std::string::npos) << text;
+    EXPECT_NE(text.find("<ellipse "), std::string::npos) << text;
+  }
+}
+
 TEST_F(ConvertTest, BmpOutputReadsBackInOtherPrograms) {
   // The run-length DIB is written compressed, as READDIB keeps it; the others as they are.
   const char* samples[] = {"bmp-info-8bit-rle8.bmp", "pcx-8bit.pcx", "pcx-4planes.pcx", "tif-rgb24.tif",
