@@ -15,6 +15,7 @@
 
 #include "describe.h"
 #include "kavlib1/kavlib1.hpp"
+#include "save.h"
 
 namespace tool {
 
@@ -181,7 +182,7 @@ Outcome Convert(const Job& job, const ConvertOptions& o) {
                        " is the input itself");
     return r;
   }
-  if (!kavlib1::SaveFile(path, bytes, o.force, &error)) {
+  if (!Save(path, bytes, o.force, &error)) {
     r.errors.push_back("kavlib1: cannot write " + path + ": " + error);
     return r;
   }

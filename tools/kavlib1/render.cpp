@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kavlib1/kavlib1.hpp"
+#include "save.h"
 
 namespace tool {
 
@@ -69,8 +70,7 @@ int RunRender(const RenderOptions& o) {
   std::string error;
   kavlib1::ByteVector png = kavlib1::EncodePng(pixels, &error);
   if (png.empty()) return Fail("cannot write " + o.output + ": " + error);
-  if (!kavlib1::SaveFile(o.output, png, o.force, &error))
-    return Fail("cannot write " + o.output + ": " + error);
+  if (!Save(o.output, png, o.force, &error)) return Fail("cannot write " + o.output + ": " + error);
   std::printf("%s: drawn at %d x %d with rop 0x%08X -> %s\n", o.input.c_str(), size.width, size.height,
               static_cast<unsigned>(o.rop), o.output.c_str());
   return 0;

@@ -7,6 +7,7 @@
 
 #include "canvas.h"
 #include "kavlib1/kavlib1.hpp"
+#include "save.h"
 
 namespace tool {
 
@@ -50,7 +51,7 @@ int Draw(std::vector<Shown> shown, const Size& screen, const std::string& path, 
   }
   std::string error;
   kavlib1::ByteVector png = kavlib1::EncodePng(canvas.pixels(), &error);
-  if (png.empty() || !kavlib1::SaveFile(path, png, force, &error)) {
+  if (png.empty() || !Save(path, png, force, &error)) {
     std::fprintf(stderr, "kavlib1: cannot write %s: %s\n", path.c_str(), error.c_str());
     return 1;
   }
