@@ -14,8 +14,8 @@
 
 namespace {
 
-CLI::Validator Checked(std::string (*check)(const std::string&), const char* name) {
-  return CLI::Validator(check, name);
+CLI::Validator Checked(std::string (*check)(const std::string&)) {
+  return CLI::Validator(check, "");
 }
 
 CLI::Validator ReaderName() {
@@ -24,7 +24,7 @@ CLI::Validator ReaderName() {
         return kavlib1::IsReaderName(s) ? std::string()
                                         : "'" + s + "' is not READDIB, READBMP, READPCX, READTIF or READWMF";
       },
-      "EXPORT");
+      "");
 }
 
 void AddImportOptions(CLI::App* cmd, std::string* type, std::string* reader, std::string* screen) {
@@ -37,7 +37,7 @@ void AddImportOptions(CLI::App* cmd, std::string* type, std::string* reader, std
   cmd->add_option("--screen", *screen, "Screen size the library sees")
       ->type_name("WxH")
       ->default_str("640x480")
-      ->check(Checked(tool::CheckSize, "WxH"));
+      ->check(Checked(tool::CheckSize));
 }
 
 int Info(const std::string& input, const std::string& type, const std::string& reader,
@@ -79,14 +79,17 @@ int main(int argc, char** argv) {
   CLI::App* c =
       app.add_subcommand("convert", "Convert pictures to PNG or BMP (text to .txt, metafiles to .wmf)");
   c->add_option("IN", convert.inputs, "Input files or folders (folders are searched recursively)")
-      ->required();
+      ->required()
+      ->type_name("");
   c->add_option("-o,--output", convert.output, "Output file for one input, output folder for several")
       ->type_name("OUT");
-  c->add_option("--format", convert.format, "Picture format when the tool names the outputs")
-      ->check(CLI::IsMember({"png", "bmp"}))
+  c->add_option("--format", convert.format, "Picture format when the tool names the outputs: png or bmp")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"png", "bmp"}).description(""))
       ->default_str("png");
-  c->add_option("-j,--jobs", convert.jobs, "Worker processes for several inputs")
-      ->check(CLI::Range(1, 256))
+  c->add_option("-j,--jobs", convert.jobs, "Worker processes for several inputs (1 to 256)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 256).description(""))
       ->default_str("the number of cores");
   c->add_flag("-q,--quiet", convert.quiet, "Print only errors");
   c->add_flag("-f,--force", convert.force, "Overwrite outputs that exist");
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
   std::string info_input, info_type, info_reader, info_screen = "640x480";
   bool info_json = false;
   CLI::App* i = app.add_subcommand("info", "Show what a file imports as, without writing anything");
-  i->add_option("IN", info_input, "Input file")->required();
+  i->add_option("IN", info_input, "Input file")->required()->type_name("");
   i->add_flag("--json", info_json, "Print one JSON object");
   AddImportOptions(i, &info_type, &info_reader, &info_screen);
 
@@ -104,15 +107,15 @@ int main(int argc, char** argv) {
   tool::RenderOptions render;
   std::string render_screen = "640x480", render_size, render_rop = "SRCCOPY";
   CLI::App* r = app.add_subcommand("render", "Draw a picture with STRETCHDIBBLT and save the pixels as PNG");
-  r->add_option("IN", render.input, "Input file")->required();
-  r->add_option("OUT", render.output, "Output PNG file")->required();
+  r->add_option("IN", render.input, "Input file")->required()->type_name("");
+  r->add_option("OUT", render.output, "Output PNG file")->required()->type_name("");
   r->add_option("--size", render_size, "Size of the drawing; default the picture's")
       ->type_name("WxH")
-      ->check(Checked(tool::CheckSize, "WxH"));
+      ->check(Checked(tool::CheckSize));
   r->add_option("--rop", render_rop, "Raster operation: a name such as SRCCOPY or NOTSRCCOPY, or 0xHEX")
       ->type_name("NAME|0xHEX")
       ->default_str("SRCCOPY")
-      ->check(Checked(tool::CheckRop, "ROP"));
+      ->check(Checked(tool::CheckRop));
   r->add_flag("-f,--force", render.force, "Overwrite OUT if it exists");
   AddImportOptions(r, &render.type, &render.reader, &render_screen);
 
@@ -121,14 +124,18 @@ int main(int argc, char** argv) {
   std::string tile_screen = "640x480";
   CLI::App* t =
       app.add_subcommand("tile", "Make N windows, arrange them with TILEWINDOWS and show where they went");
-  t->add_option("N", tile.count, "Number of windows")->required()->check(CLI::Range(0, 64));
+  t->add_option("N", tile.count, "Number of windows (0 to 64)")
+      ->required()
+      ->type_name("")
+      ->check(CLI::Range(0, 64).description(""));
   t->add_option("--mode", tile.mode, "0 stacked, 1 side by side, any other value cascade")
       ->required()
-      ->check(CLI::Range(-32768, 32767));
+      ->type_name("M")
+      ->check(CLI::Range(-32768, 32767).description(""));
   t->add_option("--screen", tile_screen, "Screen size")
       ->type_name("WxH")
       ->default_str("640x480")
-      ->check(Checked(tool::CheckSize, "WxH"));
+      ->check(Checked(tool::CheckSize));
   t->add_flag("--json", tile.json, "Print one JSON object");
   t->add_option("-o,--output", tile.output, "Draw the screen to this PNG file")->type_name("OUT.png");
   t->add_flag("-f,--force", tile.force, "Overwrite OUT if it exists");
@@ -141,14 +148,14 @@ int main(int argc, char** argv) {
   e->add_option("--screen", center_screen, "Screen size")
       ->type_name("WxH")
       ->default_str("640x480")
-      ->check(Checked(tool::CheckSize, "WxH"));
+      ->check(Checked(tool::CheckSize));
   e->add_option("--window", center_window, "Size of the pop-up window")
       ->type_name("WxH")
       ->required()
-      ->check(Checked(tool::CheckSize, "WxH"));
+      ->check(Checked(tool::CheckSize));
   e->add_option("--parent", center_parent, "Rectangle of a parent window to centre over; default the screen")
       ->type_name("L,T,R,B")
-      ->check(Checked(tool::CheckRect, "L,T,R,B"));
+      ->check(Checked(tool::CheckRect));
   e->add_flag("--json", center.json, "Print one JSON object");
   e->add_option("-o,--output", center.output, "Draw the screen to this PNG file")->type_name("OUT.png");
   e->add_flag("-f,--force", center.force, "Overwrite OUT if it exists");
