@@ -129,6 +129,35 @@ KAV_API UINT RealizePalette(HDC dc);
  * for the lines give 0. A bitmap's BITMAP record has bmWidthBytes of one plane's line. */
 KAV_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, LPCVOID bits);
 KAV_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+
+/* GetDIBits (DIB_RGB_COLORS only) gives the bitmap's scan lines start to start + lines - 1, counted
+ * from the bottom, as a DIB of the header's biBitCount and biCompression: BI_RGB of 1, 4, 8, 16
+ * (5-5-5), 24 or 32 bits, BI_RLE8 of 8 and BI_RLE4 of 4 (runs, and absolute stretches where no run
+ * of three starts, each line ended by an end of line and the last by the end of the picture); core
+ * headers for BI_RGB of 1, 4, 8 and 24 bits. It writes the bitmap's width and height into the
+ * header, and the colour table of a DIB of 8 bits or fewer: biClrUsed entries, or 2^biBitCount
+ * when that is 0 (biClrUsed itself is not changed). The table is the palette selected into the
+ * context when it holds no more entries than the table, black after them; otherwise black and
+ * white for 1 bit, the 16 standard colours for 4 bits, the palette's first 256 for 8 bits. Each
+ * pixel takes the nearest of those colours (least squared distance in RGB, the first of equals).
+ * Without a bits buffer it only completes the header and the table, and fills biSizeImage when
+ * the display driver does (see KavSetDriverFillsSizeImage in host.h); with one it sets biSizeImage
+ * to the bytes delivered. It returns the scan lines given, or 0; it gives fewer whole lines when a
+ * bits buffer in a global block cannot hold them all, and 0 when run-length data would not fit.
+ * A biBitCount of 0 asks for the bitmap's own format in the header only.
+ *
+ * StretchDIBits (DIB_RGB_COLORS only) draws every DIB that KavDecodeDib (host.h) decodes. The
+ * source rectangle's y counts from the bottom of a bottom-up DIB (from the top of a top-down one);
+ * a negative extent runs the other way and mirrors. Each destination pixel takes the source pixel
+ * under its centre; when the destination is smaller along an axis, the stretch mode ANDs
+ * (BLACKONWHITE) or ORs (WHITEONBLACK) all the source pixels whose centres fall into it, or keeps
+ * the one under its centre (COLORONCOLOR, HALFTONE). Destination pixels whose source lies outside
+ * the DIB are left alone; the result is clipped to the surface. Every ternary raster operation
+ * works, with the context's brush as the pattern. It returns the source rectangle's scan lines
+ * that lie in the DIB, or 0. Header and bits in global blocks are read only within their blocks.
+ *
+ * PatBlt paints with the context's brush through any raster operation that uses no source; a
+ * NULL_BRUSH paints nothing where the operation uses the pattern. */
 KAV_API int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 KAV_API int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int src_y, int src_width,
                           int src_height, LPCVOID bits, const BITMAPINFO* info, UINT usage, DWORD rop);
