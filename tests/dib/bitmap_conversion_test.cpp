@@ -101,15 +101,12 @@ TEST_F(DibFromBitmapTest, TakesColoursThroughThePaletteAndRestoresTheScreens) {
   GlobalFree(dib);
   EXPECT_EQ(SelectPalette(screen, screens, FALSE), screens);
 
-  // Every failure after the context was had restores it too, and leaves no block.
+  // Every failure (the screen context itself not had, too) leaves the screen its palette and no block.
   struct Case {
     KavCall call;
     uint32_t nth;
-  } failures[] = {{KAV_CALL_GLOBAL_ALLOC, 1},
-                  {KAV_CALL_GLOBAL_LOCK, 1},
-                  {KAV_CALL_GLOBAL_REALLOC, 1},
-                  {KAV_CALL_GLOBAL_LOCK, 2},
-                  {KAV_CALL_GET_DIBITS, 2}};
+  } failures[] = {{KAV_CALL_GET_DC, 1},         {KAV_CALL_GLOBAL_ALLOC, 1}, {KAV_CALL_GLOBAL_LOCK, 1},
+                  {KAV_CALL_GLOBAL_REALLOC, 1}, {KAV_CALL_GLOBAL_LOCK, 2},  {KAV_CALL_GET_DIBITS, 2}};
   for (const Case& f : failures) {
     KavFailCall(f.call, f.nth);
     EXPECT_EQ(DIBFROMBITMAP(bitmap, BI_RGB, 8, mine), 0) << f.call << "/" << f.nth;
