@@ -24,7 +24,7 @@ UINT ReadBytes(HFILE file, void* buffer, UINT count) {
 
 // Rows of these compressions are stored plainly, so their size follows from the extents.
 bool RowsAreUncompressed(DWORD compression) {
-  return compression == BI_RGB || compression == BI_BITFIELDS;
+  return compression == BI_RGB;
 }
 
 bool IsDibBitCount(WORD bits) {
@@ -85,6 +85,21 @@ void WidenTriples(BYTE* table, WORD n) {
   }
 }
 
+// A bit-field file keeps three colour masks behind its header, where a packed DIB has its colour
+// table: nothing that sizes the table from the header would find them. Masks that say what plain
+// rows of 16 or 32 bits mean anyway (5-5-5 and 8-8-8) are read and the header becomes BI_RGB with
+// the same pixels; any other masks are refused, since the DIB could not carry them.
+bool TakeDefaultMasks(HFILE file, BITMAPINFOHEADER& info) {
+  DWORD masks[3];
+  if (ReadBytes(file, masks, sizeof masks) < sizeof masks) return false;
+  static constexpr DWORD k555[3] = {0x7C00, 0x03E0, 0x001F};
+  static constexpr DWORD k888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  const DWORD* plain = info.biBitCount == 16 ? k555 : info.biBitCount == 32 ? k888 : nullptr;
+  if (!plain || std::memcmp(masks, plain, sizeof masks) != 0) return false;
+  info.biCompression = BI_RGB;
+  return true;
+}
+
 void ReverseRows(BYTE* bits, DWORD row_size, LONG height) {
   BYTE* low = bits;
   BYTE* high = bits + static_cast<size_t>(row_size) * static_cast<size_t>(height - 1);
@@ -127,6 +142,7 @@ HGLOBAL ReadDibHeader(HFILE file, bool* top_down) {
     info = FromCoreHeader(core_header, n);
   } else {
     std::memcpy(&info, raw, sizeof info);
+    if (info.biCompression == BI_BITFIELDS && !TakeDefaultMasks(file, info)) return 0;
   }
   if (!CompleteHeader(info, top_down)) return 0;
 

@@ -61,7 +61,8 @@ TEST_F(BmpPeerTest, CorpusFilesDecodeAsImageMagickDecodesThem) {
   KAV_SKIP_UNLESS_CORPUS(files.empty() ? std::string() : files.front());
   if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick (" << kImageMagick << ") is not installed";
   // Files with the headers the reader takes that it still refuses: a negative width, rows or bits
-  // beyond the block ceiling, a compressed top-down picture.
+  // beyond the block ceiling, a compressed top-down picture. Bit-field files with other masks than
+  // plain rows have are refused too (below).
   const std::set<std::string> refused = {"bmpsuite-b-badwidth.bmp", "bmpsuite-b-reallybig.bmp",
                                          "bmpsuite-b-badbitssize.bmp", "bmpsuite-b-rletopdown.bmp",
                                          "pillow-l2rgb_read.bmp"};
@@ -69,10 +70,18 @@ TEST_F(BmpPeerTest, CorpusFilesDecodeAsImageMagickDecodesThem) {
   for (const std::string& path : files) {
     std::string name = std::filesystem::path(path).filename().string();
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> head(18, 0);
-    in.read(reinterpret_cast<char*>(head.data()), 18);
-    uint32_t header_size = head[0] == 'B' && head[1] == 'M' ? Le32At(head, 14) : Le32At(head, 0);
+    std::vector<uint8_t> head(14 + 40 + 12, 0);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    size_t at = head[0] == 'B' && head[1] == 'M' ? 14 : 0;
+    uint32_t header_size = Le32At(head, at);
     bool known_header = header_size == 12 || header_size == 40;
+    // Bit-field files are read only with the masks plain rows have anyway.
+    if (header_size == 40 && Le32At(head, at + 16) == BI_BITFIELDS) {
+      uint16_t bits = static_cast<uint16_t>(head[at + 14] | head[at + 15] << 8);
+      uint32_t r = Le32At(head, at + 40), g = Le32At(head, at + 44), b = Le32At(head, at + 48);
+      known_header = (bits == 16 && r == 0x7C00 && g == 0x03E0 && b == 0x001F) ||
+                     (bits == 32 && r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF);
+    }
 
     RgbImage ours = ReadDibPixels(path);
     if (ours.error == "READDIB refused it") {

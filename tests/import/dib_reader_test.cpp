@@ -180,6 +180,48 @@ TEST_F(DibReaderTest, ShortFilesKeepZerosWhereTheyEnd) {
   EXPECT_EQ(std::vector<uint8_t>(block.begin() + 140, block.end()), std::vector<uint8_t>(1024 - 100 + 32, 0));
 }
 
+TEST_F(DibReaderTest, BitFieldFilesWithPlainMasksBecomePlainDibsAndOthersAreRefused) {
+  struct Case {
+    WORD bits;
+    std::vector<DWORD> masks;
+    bool read;
+  } cases[] = {
+      {16, {0x7C00, 0x03E0, 0x001F}, true},
+      {32, {0xFF0000, 0x00FF00, 0x0000FF}, true},
+      {16, {0xF800, 0x07E0, 0x001F}, false},        // 5-6-5: the DIB could not say so
+      {32, {0x0000FF, 0x00FF00, 0xFF0000}, false},  // red and blue swapped
+      {8, {0x7C00, 0x03E0, 0x001F}, false},
+      {24, {0xFF0000, 0x00FF00, 0x0000FF}, false},
+      {16, {0x7C00, 0x03E0}, false},  // the file ends inside the masks
+  };
+  for (const Case& c : cases) {
+    Bmp bmp;
+    bmp.width = 2;
+    bmp.height = 2;
+    bmp.bits = c.bits;
+    bmp.compression = BI_BITFIELDS;
+    for (DWORD m : c.masks)
+      bmp.table.insert(bmp.table.end(), {uint8_t(m), uint8_t(m >> 8), uint8_t(m >> 16), uint8_t(m >> 24)});
+    DWORD row = (2u * c.bits + 31) / 32 * 4;
+    if (c.masks.size() == 3) bmp.pixels = Ramp(2 * row);
+    for (bool file_header : {true, false}) {
+      bmp.file_header = file_header;
+      BOOL ok = FALSE;
+      std::vector<uint8_t> block = ReadDib(bmp.File(), &ok);
+      SCOPED_TRACE(testing::Message()
+                   << c.bits << " bits, masks " << c.masks.size() << ", file header " << file_header);
+      EXPECT_EQ(ok, c.read ? TRUE : FALSE);
+      EXPECT_TRUE(presenter_.boxes().empty());
+      if (!c.read) continue;
+      BITMAPINFOHEADER bi = HeaderOf(block);
+      EXPECT_EQ(bi.biCompression, static_cast<DWORD>(BI_RGB));
+      EXPECT_EQ(bi.biSizeImage, 2 * row);
+      ASSERT_EQ(block.size(), 40u + 2 * row);  // no table: the bits follow the header
+      EXPECT_EQ(std::vector<uint8_t>(block.begin() + 40, block.end()), bmp.pixels);
+    }
+  }
+}
+
 TEST_F(DibReaderTest, TopDownRowsAreReadIntoABottomUpDib) {
   Bmp bmp;
   bmp.width = 3;  // rows of 4 bytes
