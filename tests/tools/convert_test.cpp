@@ -374,6 +374,19 @@ TEST_F(ConvertTest, AFolderIsConvertedByWorkersAndABadFileIsReported) {
   EXPECT_EQ(r.err, bad_message);
 }
 
+TEST_F(ConvertTest, ABatchNamesFilesByTheirOwnBytesAlsoWhenTheyAreNoUtf8) {
+  // Names from old systems are often in a code page: "caf\xE9" is "café" in Latin-1.
+  const std::string latin1 = "caf\xE9";
+  tooltest::WriteFile(Out(latin1 + ".pcx"), tooltest::ReadFile(Sample("pcx-1bit.pcx")));
+  tooltest::Result r =
+      RunTool({"convert", latin1 + ".pcx", "missing-" + latin1 + ".bmp", "-o", "out", "-j", "2"},
+              dir_.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, latin1 + ".pcx: DIB 62 x 46, 1 bit, 2 colours -> out/" + latin1 + ".png\n");
+  EXPECT_TRUE(std::filesystem::exists(Out("out/" + latin1 + ".png")));
+  EXPECT_NE(r.err.find("Kavrin: Cannot open file: missing-" + latin1 + ".bmp\n"), std::string::npos) << r.err;
+}
+
 TEST_F(ConvertTest, InputsThatWouldShareAnOutputAreNotBothWritten) {
   tooltest::WriteFile(Out("in/a.bmp"), tooltest::ReadFile(Sample("bmp-info-1bit.bmp")));
   tooltest::WriteFile(Out("in/a.pcx"), tooltest::ReadFile(Sample("pcx-8bit.pcx")));

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -220,8 +221,10 @@ void Print(const Outcome& r, bool quiet) {
   std::fflush(stderr);
 }
 
-// Worker processes: each reads job numbers from its task pipe and answers with one JSON line per
-// job on its result pipe. A worker that dies takes only its current job with it.
+// Worker processes: each reads job numbers from its task pipe and answers each job on its result
+// pipe with a CBOR record behind its 4-byte length. CBOR carries the paths and box texts byte for
+// byte, also when they are no UTF-8 (file names of old systems often are not), where JSON text
+// would replace those bytes. A worker that dies takes only its current job with it.
 struct Worker {
   pid_t pid = -1;
   int tasks = -1;
@@ -249,7 +252,11 @@ bool WriteAll(int fd, const std::string& s) {
     if (n != sizeof index || index >= jobs.size()) break;
     Outcome r = Convert(jobs[index], o);
     nlohmann::json j{{"job", index}, {"ok", r.ok}, {"line", r.line}, {"errors", r.errors}};
-    if (!WriteAll(results, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) break;
+    std::vector<uint8_t> record = nlohmann::json::to_cbor(j);
+    auto length = static_cast<uint32_t>(record.size());
+    std::string message(reinterpret_cast<const char*>(&length), sizeof length);
+    message.append(record.begin(), record.end());
+    if (!WriteAll(results, message)) break;
   }
   ::_exit(0);
 }
@@ -351,10 +358,15 @@ int RunBatch(const std::vector<Job>& jobs, const ConvertOptions& o) {
       if (n < 0 && errno == EINTR) continue;
       if (n > 0) {
         w.buffer.append(buf, static_cast<size_t>(n));
-        size_t eol;
-        while ((eol = w.buffer.find('\n')) != std::string::npos) {
-          nlohmann::json j = nlohmann::json::parse(w.buffer.substr(0, eol), nullptr, false);
-          w.buffer.erase(0, eol + 1);
+        for (;;) {
+          uint32_t length = 0;
+          if (w.buffer.size() < sizeof length) break;
+          std::memcpy(&length, w.buffer.data(), sizeof length);
+          const size_t whole = sizeof length + size_t{length};
+          if (w.buffer.size() < whole) break;
+          nlohmann::json j = nlohmann::json::from_cbor(
+              w.buffer.begin() + sizeof length, w.buffer.begin() + static_cast<long>(whole), true, false);
+          w.buffer.erase(0, whole);
           if (j.is_discarded()) continue;
           Outcome r{j["ok"].get<bool>(), j["line"].get<std::string>(),
                     j["errors"].get<std::vector<std::string>>()};
