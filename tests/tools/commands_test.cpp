@@ -249,17 +249,26 @@ TEST(WindowsTest, CenterPlacesThePopUpOverTheScreenOrItsParent) {
   struct Case {
     std::vector<std::string> args;
     json window;
+    std::vector<int> z;  // of each window in the `windows` list, the pop-up last
   } cases[] = {
-      {{"--window", "200x100"}, {{"left", 220}, {"top", 190}, {"right", 420}, {"bottom", 290}}},
+      {{"--window", "200x100"}, {{"left", 220}, {"top", 190}, {"right", 420}, {"bottom", 290}}, {0}},
       {{"--window", "200x100", "--parent", "100,100,300,200"},
-       {{"left", 100}, {"top", 100}, {"right", 300}, {"bottom", 200}}},
+       {{"left", 100}, {"top", 100}, {"right", 300}, {"bottom", 200}},
+       {1, 0}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"center", "--json"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     tooltest::Result r = RunTool(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ParseWhole(r.out)["window"], c.window);
+    json j = ParseWhole(r.out);
+    EXPECT_EQ(j["window"], c.window);
+    // The windows list as tile gives it: rectangles and z-order.
+    ASSERT_EQ(j["windows"].size(), c.z.size()) << r.out;
+    for (size_t i = 0; i < c.z.size(); ++i) EXPECT_EQ(j["windows"][i]["z"], c.z[i]) << i;
+    json popup = j["windows"].back();
+    for (const char* side : {"left", "top", "right", "bottom"})
+      EXPECT_EQ(popup[side], c.window[side]) << side;
   }
 }
 

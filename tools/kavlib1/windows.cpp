@@ -129,6 +129,15 @@ int RunCenter(const CenterOptions& o) {
     Json j{{"screen", {{"width", o.screen.width}, {"height", o.screen.height}}}};
     if (parent) j["parent"] = RectJson(shown.front().rect);
     j["window"] = RectJson(shown.back().rect);
+    // As tile gives them: every window with its z-order, the parent first.
+    Json list = Json::array();
+    for (const Shown& s : shown) {
+      Json w = RectJson(s.rect);
+      w["z"] = s.z;
+      w["window"] = s.number;
+      list.push_back(w);
+    }
+    j["windows"] = list;
     std::printf("%s\n", j.dump(2).c_str());
   } else {
     if (parent) PrintText(shown.front(), "parent");
