@@ -28,6 +28,7 @@ TEST(CommandLineTest, UsageErrorsNameTheBadArgumentAndExitWith2) {
   } cases[] = {
       {{}, "subcommand"},
       {{"frobnicate"}, "frobnicate"},
+      {{"--frobnicate"}, "--frobnicate"},
       {{"convert"}, "IN"},
       {{"convert", "a.pcx", "--bogus"}, "--bogus"},
       {{"convert", "a.pcx", "-j", "0"}, "--jobs"},

@@ -169,6 +169,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Nor would it name an option it does not know that comes before the command.
+  if (argc > 1 && argv[1][0] == '-') {
+    const std::string option = argv[1];
+    if (option != "-h" && option != "--help" && option != "--version") {
+      std::fprintf(stderr, "kavlib1: '%s' is not an option (--help, --version); options follow the command\n",
+                   argv[1]);
+      return 2;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
