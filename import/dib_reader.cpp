@@ -31,11 +31,13 @@ bool IsDibBitCount(WORD bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// Bytes the rows of a width x height picture take, or more than 32 bits can hold when they do not
-// fit. Width and height are not negative here.
+// Bytes of one row and of the rows of a width x height picture, or more than 32 bits can hold
+// when they do not fit. Width and height are not negative here.
+uint64_t RowBytes(LONG width, WORD bit_count) {
+  return (static_cast<uint64_t>(width) * bit_count + 31) / 32 * 4;
+}
 uint64_t ImageBytes(LONG width, LONG height, WORD bit_count) {
-  uint64_t row = (static_cast<uint64_t>(width) * bit_count + 31) / 32 * 4;
-  return row * static_cast<uint64_t>(height);
+  return RowBytes(width, bit_count) * static_cast<uint64_t>(height);
 }
 
 BITMAPINFOHEADER FromCoreHeader(const BITMAPCOREHEADER& core, WORD colors) {
@@ -64,8 +66,9 @@ bool CompleteHeader(BITMAPINFOHEADER& info, bool* top_down) {
   uint64_t image = ImageBytes(info.biWidth, info.biHeight, info.biBitCount);
   if (image > UINT32_MAX) return false;
   // Plain rows of a drawable DIB always get all the room they need, whatever the header claims, so
-  // that no user of the DIB reads past its block.
-  bool raise = uncompressed && IsDibBitCount(info.biBitCount) && info.biSizeImage < image;
+  // that no user of the DIB reads past its block; so do rows that are to be turned bottom-up.
+  bool needs_rows = IsDibBitCount(info.biBitCount) || (top_down && *top_down);
+  bool raise = uncompressed && needs_rows && info.biSizeImage < image;
   if (info.biSizeImage == 0 || raise) {
     info.biSizeImage = static_cast<DWORD>(image);
   }
@@ -100,9 +103,9 @@ bool TakeDefaultMasks(HFILE file, BITMAPINFOHEADER& info) {
   return true;
 }
 
-void ReverseRows(BYTE* bits, DWORD row_size, LONG height) {
+void ReverseRows(BYTE* bits, size_t row_size, LONG height) {
   BYTE* low = bits;
-  BYTE* high = bits + static_cast<size_t>(row_size) * static_cast<size_t>(height - 1);
+  BYTE* high = bits + row_size * static_cast<size_t>(height - 1);
   for (; low < high; low += row_size, high -= row_size) std::swap_ranges(low, low + row_size, high);
 }
 
@@ -214,7 +217,8 @@ BOOL READDIB(HWND window, LPCSTR path, LPCSTR name, HGLOBAL* result) {
   // Bits cut short by the end of the file stay zero where they are missing.
   LREAD(file, at + bits_at, bits);
   if (top_down && info.biHeight > 1) {
-    kav::ReverseRows(at + bits_at, kav::DibRowSize(info.biWidth, info.biBitCount), info.biHeight);
+    auto row_size = static_cast<size_t>(kav::RowBytes(info.biWidth, info.biBitCount));
+    kav::ReverseRows(at + bits_at, row_size, info.biHeight);
   }
 
   GlobalUnlock(dib);

@@ -246,6 +246,30 @@ TEST_F(DibReaderTest, TopDownRowsAreReadIntoABottomUpDib) {
             (std::vector<uint8_t>{0, 0, 0, 0, 3, 3, 3, 0, 2, 2, 2, 0, 1, 1, 1, 0}));
 }
 
+TEST_F(DibReaderTest, TopDownRowsBeyond2GigabitsAreTurnedOverWhole) {
+  // A row of 2^26 + 1 pixels of 32 bits holds more than 2^31 bits: its size must not wrap.
+  uint32_t ceiling = KavGetBlockCeiling();
+  KavSetBlockCeiling(600u << 20);
+  Bmp bmp;
+  bmp.width = 0x4000001;
+  bmp.height = -2;
+  bmp.bits = 32;
+  bmp.pixels = {1, 2, 3, 4};  // the start of the top row
+  std::string path = dir_.Write("wide.bmp", bmp.File());
+  HGLOBAL result = kUntouched;
+  BOOL ok = READDIB(kWindow, path.c_str(), "wide.bmp", &result);
+  KavSetBlockCeiling(ceiling);
+  ASSERT_EQ(ok, 1);
+  const DWORD row = 0x4000001u * 4;
+  EXPECT_EQ(GlobalSize(result), 40 + 2 * row);
+  auto* at = static_cast<const BYTE*>(GlobalLock(result));
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(at + 40, at + 44), std::vector<uint8_t>(4, 0));
+  EXPECT_EQ(std::vector<uint8_t>(at + 40 + row, at + 44 + row), bmp.pixels);
+  GlobalUnlock(result);
+  GlobalFree(result);
+}
+
 TEST_F(DibReaderTest, UntrustedHeaderFieldsGiveASoundDibOrARefusal) {
   const std::vector<uint8_t> none;
   struct Case {
@@ -341,6 +365,16 @@ TEST_F(DibReaderTest, UntrustedHeaderFieldsGiveASoundDibOrARefusal) {
          return b;
        }(),
        40 + 1024 + 8},
+      {"a top-down file of an odd bit count gets room for the rows it turns over",
+       [] {
+         Bmp b;
+         b.bits = 2;
+         b.height = -2;
+         b.size_image = 3;
+         b.pixels = Ramp(8);
+         return b;
+       }(),
+       40 + 8},
       {"biSizeImage larger than the rows is kept",
        [] {
          Bmp b;
