@@ -176,6 +176,48 @@ void CutRgbPixel(const BYTE* at, DWORD have, BYTE bgr[3]) {
   bgr[2] = have > 0 ? at[0] : 0;
 }
 
+// A number of `size` bytes in the file's byte order.
+uint64_t FileNumber(const BYTE* at, unsigned size, bool big_endian) {
+  uint64_t v = 0;
+  for (unsigned i = 0; i < size; ++i) v |= uint64_t{at[big_endian ? size - 1 - i : i]} << (8 * i);
+  return v;
+}
+
+// Whether the current directory holds each of the two resolution tags. libtiff marks
+// XResolution and YResolution as given together, so a directory with one of them reports the
+// other as given, with the value 0; the directory's own entries tell them apart. The file's
+// position is left where it was.
+void FindResolutionTags(TIFF* tiff, HFILE file, bool* x, bool* y) {
+  *x = *y = false;
+  const bool big_tiff = TIFFIsBigTIFF(tiff) != 0;
+  const bool big_endian = TIFFIsBigEndian(tiff) != 0;
+  const unsigned count_size = big_tiff ? 8 : 2, entry_size = big_tiff ? 20 : 12;
+  constexpr unsigned kEntriesAtOnce = 64;
+  BYTE entries[kEntriesAtOnce * 20];
+  const LONG kept = _llseek(file, 0, 1);
+  uint64_t at = TIFFCurrentDirOffset(tiff);
+  if (kept >= 0 && at <= INT32_MAX && _llseek(file, static_cast<LONG>(at), 0) == static_cast<LONG>(at) &&
+      LREAD(file, entries, count_size) == count_size) {
+    uint64_t left = FileNumber(entries, count_size, big_endian);
+    if (left > 0xFFFF) left = 0xFFFF;  // searched no further than a classic directory reaches
+    at += count_size;
+    while (left > 0 && !(*x && *y) && at <= INT32_MAX) {
+      const auto n = static_cast<unsigned>(left < kEntriesAtOnce ? left : kEntriesAtOnce);
+      if (_llseek(file, static_cast<LONG>(at), 0) != static_cast<LONG>(at) ||
+          LREAD(file, entries, n * entry_size) != n * entry_size)
+        break;
+      for (unsigned i = 0; i < n; ++i) {
+        const uint64_t tag = FileNumber(entries + i * entry_size, 2, big_endian);
+        if (tag == TIFFTAG_XRESOLUTION) *x = true;
+        if (tag == TIFFTAG_YRESOLUTION) *y = true;
+      }
+      left -= n;
+      at += uint64_t{n} * entry_size;
+    }
+  }
+  if (kept >= 0) _llseek(file, kept, 0);
+}
+
 // One box for one message of libtiff's, cut after 99 characters, captioned with its module text.
 void ShowLibtiffMessage(const char* module, const char* format, va_list arguments) {
   char text[kHandlerTextBuffer];
@@ -386,7 +428,13 @@ BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result) {
   const WORD kept_samples = rgb ? 3 : 1;
 
   DWORD factor = 1;
-  if (WantsEnlargement(resolution_unit, x_resolution, y_resolution)) {
+  bool enlarge = WantsEnlargement(resolution_unit, x_resolution, y_resolution);
+  if (enlarge) {
+    bool x_given = false, y_given = false;
+    FindResolutionTags(tiff, file, &x_given, &y_given);
+    enlarge = x_given && y_given;
+  }
+  if (enlarge) {
     HDC screen = GetDC(0);
     auto screen_width = static_cast<WORD>(GetDeviceCaps(screen, HORZRES));
     ReleaseDC(0, screen);

@@ -599,6 +599,45 @@ TEST_F(TiffReaderTest, AbsentBitsPerSampleIsOneBit) {
   EXPECT_EQ(std::vector<uint8_t>(dib.begin() + 48, dib.end()), Row({0x0F, 0, 0, 0, 0xF0, 0, 0, 0}));
 }
 
+// libtiff reports a resolution the directory lacks as 0 when the directory holds the other one.
+TEST_F(TiffReaderTest, APictureEnlargesOnlyWhenTheDirectoryHoldsBothResolutions) {
+  const TiffEntry none{296, 3, {1}}, x_one{282, 5, {1, 1}}, y_one{283, 5, {1, 1}};
+  const TiffEntry x_zero{282, 5, {0, 1}}, y_zero{283, 5, {0, 1}};
+  std::vector<TiffEntry> many = {none, x_one, y_one};  // the two behind 70 private entries
+  for (uint16_t tag = 100; tag < 170; ++tag) many.push_back({tag, 3, {0}});
+  struct Case {
+    const char* what;
+    std::vector<TiffEntry> tags;
+    LONG dib_width;
+  } cases[] = {
+      {"both", {none, x_one, y_one}, 4 * 40},
+      {"both 0", {none, x_zero, y_zero}, 4 * 40},
+      {"unit absent, both", {x_one, y_one}, 4 * 40},
+      {"both, far into the directory", many, 4 * 40},
+      {"x alone", {none, x_one}, 4},
+      {"y alone", {none, y_one}, 4},
+      {"unit absent, x alone", {x_one}, 4},
+      {"x 0 alone", {none, x_zero}, 4},
+      {"neither", {none}, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<TiffEntry> entries = GreyEntries(4, 1, 4);
+    for (const TiffEntry& tag : c.tags) entries = With(entries, tag);
+    const std::string path = dir_.Write("res.tif", kavtest::HandMadeTiff(Row({1, 2, 3, 4}), entries));
+    EXPECT_EQ(HeaderOf(Convert(path)).biWidth, c.dib_width) << c.what;
+  }
+  // Both found in the other byte order and in BigTIFF files (libtiff writes both or neither).
+  for (const char* mode : {"wb", "w8", "wb8"}) {
+    TiffPicture picture;
+    picture.width = 4;
+    picture.open_mode = mode;
+    picture.resolution_unit = RESUNIT_NONE;
+    picture.x_resolution = 1;
+    picture.y_resolution = 1;
+    EXPECT_EQ(HeaderOf(Convert(Write(picture))).biWidth, 4 * 40) << mode;
+  }
+}
+
 TEST_F(TiffReaderTest, AbsentPhotometricInterpretationIsAFormatError) {
   const std::string path =
       dir_.Write("nophoto.tif", kavtest::HandMadeTiff(Row({1, 2, 3, 4}), Without(GreyEntries(4, 1, 4), 262)));

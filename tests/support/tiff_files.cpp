@@ -9,7 +9,7 @@
 namespace kavtest {
 
 bool WriteTiff(const std::string& path, const TiffPicture& picture) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFF* t = TIFFOpen(path.c_str(), picture.open_mode);
   if (!t) return false;
   bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, picture.width) &&
             TIFFSetField(t, TIFFTAG_IMAGELENGTH, picture.length) &&

@@ -28,6 +28,7 @@ struct TiffPicture {
   std::vector<uint16_t> red, green, blue;  // the colour map, when not empty
   uint32_t tile_size = 0;                  // tiles of this width and length (a multiple of 16)
   uint32_t rows_per_strip = 0;             // 0: libtiff's choice
+  const char* open_mode = "w";             // "wb": big-endian, "w8": BigTIFF
   // The decoded rows, top row first, each of libtiff's scanline size; for separate planes one
   // plane after another. Missing bytes are 0.
   std::vector<uint8_t> rows;
