@@ -14,8 +14,10 @@ extra=$(comm -13 <(echo "$declared") <(echo "$defined"))
 if [ -n "$extra" ]; then
   echo "exported but not declared in the public headers:"; echo "$extra"; status=1
 fi
-for name in WEP ___EXPORTEDSTUB DIBNUMCOLORS PALETTESIZE DIBINFO LREAD LWRITE GlobalAlloc GlobalLock \
-            GlobalUnlock GlobalFree _lopen _lread _lclose KavSetPresenter KavLiveObjects KavFailCall; do
+for name in WEP ___EXPORTEDSTUB TILEWINDOWS CENTERPOPUP STRETCHDIBBLT PALETTESIZE DIBNUMCOLORS DIBINFO \
+            CREATEDIBPALETTE DIBFROMBITMAP COPYPALETTE LREAD LWRITE INPUTAFILE READBMP READTIF READWMF \
+            READDIB READPCX GlobalAlloc GlobalLock GlobalUnlock GlobalFree _lopen _lread _lclose \
+            KavSetPresenter KavLiveObjects KavFailCall; do
   if ! grep -qx "$name" <<<"$defined"; then echo "not exported: $name"; status=1; fi
 done
 [ $status -eq 0 ] && echo "$(wc -l <<<"$defined") exported symbols, all public"

@@ -63,9 +63,13 @@ TEST_F(ModulesTest, TheLibraryModuleServesItsExportsByNameAndOrdinal) {
       {2, "___EXPORTEDSTUB", reinterpret_cast<FARPROC>(&___EXPORTEDSTUB)},
       {4, "TILEWINDOWS", reinterpret_cast<FARPROC>(&TILEWINDOWS)},
       {5, "CENTERPOPUP", reinterpret_cast<FARPROC>(&CENTERPOPUP)},
+      {6, "STRETCHDIBBLT", reinterpret_cast<FARPROC>(&STRETCHDIBBLT)},
       {7, "PALETTESIZE", reinterpret_cast<FARPROC>(&PALETTESIZE)},
       {8, "DIBNUMCOLORS", reinterpret_cast<FARPROC>(&DIBNUMCOLORS)},
       {9, "DIBINFO", reinterpret_cast<FARPROC>(&DIBINFO)},
+      {10, "CREATEDIBPALETTE", reinterpret_cast<FARPROC>(&CREATEDIBPALETTE)},
+      {11, "DIBFROMBITMAP", reinterpret_cast<FARPROC>(&DIBFROMBITMAP)},
+      {12, "COPYPALETTE", reinterpret_cast<FARPROC>(&COPYPALETTE)},
       {20, "LREAD", reinterpret_cast<FARPROC>(&LREAD)},
       {21, "LWRITE", reinterpret_cast<FARPROC>(&LWRITE)},
       {22, "INPUTAFILE", reinterpret_cast<FARPROC>(&INPUTAFILE)},
@@ -79,19 +83,21 @@ TEST_F(ModulesTest, TheLibraryModuleServesItsExportsByNameAndOrdinal) {
     EXPECT_EQ(GetProcAddress(lib, c.name), c.proc) << c.name;
     EXPECT_EQ(GetProcAddress(lib, reinterpret_cast<LPCSTR>(c.ordinal)), c.proc) << c.ordinal;
   }
-  for (uintptr_t unassigned : {3u, 13u, 19u, 28u}) {
+  for (uintptr_t unassigned : {3u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 28u}) {
     EXPECT_EQ(GetProcAddress(lib, reinterpret_cast<LPCSTR>(unassigned)), nullptr);
   }
   EXPECT_EQ(GetProcAddress(lib, "NOSUCH"), nullptr);
   FreeLibrary(lib);
 
+  // The table holds these exports and no other, in ordinal order; only the first two are resident.
   size_t count = 0;
   const kav::platform::ExportEntry* table = kav::ExportTable(&count);
+  ASSERT_EQ(count, std::size(cases));
   for (size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(table[i].ordinal, cases[i].ordinal) << i;
+    EXPECT_STREQ(table[i].name, cases[i].name) << i;
+    EXPECT_EQ(table[i].proc, cases[i].proc) << cases[i].name;
     EXPECT_EQ(table[i].resident, table[i].ordinal <= 2) << table[i].name;
-    if (i > 0) {
-      EXPECT_LT(table[i - 1].ordinal, table[i].ordinal);
-    }
   }
   EXPECT_STREQ(kav::kModuleDescription, "KAVRIN.exe");
 }
