@@ -374,6 +374,32 @@ TEST_F(ConvertTest, AFolderIsConvertedByWorkersAndABadFileIsReported) {
   EXPECT_EQ(r.err, bad_message);
 }
 
+TEST_F(ConvertTest, OnATerminalABatchShowsItsProgressAndClearsItForEachLine) {
+  if (!kavtest::HaveProgram("script"))
+    GTEST_SKIP() << "script(1) is not installed to give the tool a terminal";
+  for (const char* name : {"pcx-1bit.pcx", "clp-text.clp"})
+    tooltest::WriteFile(Out(std::string("in/") + name), tooltest::ReadFile(Sample(name)));
+  struct Case {
+    const char* options;
+    bool bar;
+  } cases[] = {{"", true}, {" -q", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string command = std::string(KAVLIB1_TOOL) + " convert in -o out -j 2 --force" + c.options;
+    ASSERT_TRUE(kavtest::Run("cd " + kavtest::ShellQuoted(dir_.path().string()) + " && script -qec " +
+                             kavtest::ShellQuoted(command) + " /dev/null </dev/null >session 2>&1"));
+    const std::vector<uint8_t> bytes = tooltest::ReadFile(Out("session"));
+    const std::string session(bytes.begin(), bytes.end());
+    EXPECT_EQ(session.find("] 2/2") != std::string::npos, c.bar) << session;
+    if (c.bar) {
+      // Each line begins on a cleared line, not behind the bar.
+      EXPECT_NE(session.find("\r\x1b[Kin/pcx-1bit.pcx: DIB 62 x 46"), std::string::npos) << session;
+      EXPECT_NE(session.find("\r\x1b[Kkavlib1: 2 converted, 0 failed"), std::string::npos) << session;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(Out("out/pcx-1bit.png")));
+}
+
 TEST_F(ConvertTest, ABatchNamesFilesByTheirOwnBytesAlsoWhenTheyAreNoUtf8) {
   // Names from old systems are often in a code page: "caf\xE9" is "café" in Latin-1.
   const std::string latin1 = "caf\xE9";
