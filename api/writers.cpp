@@ -1,7 +1,9 @@
 // BMP, PNG and WMF files from what the library hands out.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 #include "kavlib1/kavlib1.hpp"
@@ -63,10 +65,19 @@ ByteVector EncodeBmp(HGLOBAL dib, std::string* error) {
   ByteVector block = BlockBytes(dib);
   const uint64_t offset = uint64_t{facts.info.biSize} + PALETTESIZE(block.data());
   // The packed DIB ends with its bits; a block may be longer than that (a size estimate, or the
-  // extra byte of a reader), and those bytes are not part of the picture.
+  // extra byte of a reader), and those bytes are not part of the picture. Compressed bits are as
+  // long as the header says; uncompressed rows at least as long as their size makes them, whatever
+  // a writer left in biSizeImage.
   uint64_t length = block.size();
-  if (facts.info.biSizeImage && offset + facts.info.biSizeImage <= length)
-    length = offset + facts.info.biSizeImage;
+  uint64_t image = facts.info.biSizeImage;
+  if (facts.info.biCompression == BI_RGB) {
+    const uint64_t width = static_cast<uint64_t>(std::abs(int64_t{facts.info.biWidth}));
+    const uint64_t height = static_cast<uint64_t>(std::abs(int64_t{facts.info.biHeight}));
+    const uint64_t row = (width * facts.info.biBitCount + 31) / 32 * 4;
+    // Rows beyond the block are no reason to cut it (and row x height might not fit 64 bits).
+    image = std::max(image, row <= length && height <= length ? row * height : length + 1);
+  }
+  if (image && offset + image <= length) length = offset + image;
   if (offset > length || 14 + length > 0xFFFFFFFFu) {
     *error = "its block is shorter than its header and colour table";
     return {};

@@ -152,6 +152,17 @@ TEST(ApiTest, BmpFilesHoldThePackedDibWithoutTheBlocksSpareBytes) {
   EXPECT_EQ(bmp[2] | bmp[3] << 8, 14 + 40 + 12 + 8);
   EXPECT_EQ(bmp[10] | bmp[11] << 8, 14 + 40 + 12);
   EXPECT_TRUE(std::equal(bmp.begin() + 14, bmp.end(), b.data().begin()));
+
+  // An uncompressed DIB whose header states fewer image bytes than its rows take (a clipboard file
+  // keeps whatever its writer put there) keeps every row: its rows' length is known from its size.
+  Bytes understated = ShortTableDib();
+  understated.put32(20, 2);
+  understated.fill(5, 0xEE);
+  dib = Dib(understated);
+  bmp = kavlib1::EncodeBmp(dib.get(), &error);
+  ASSERT_EQ(bmp.size(), 14u + 40 + 12 + 8) << error;
+  EXPECT_EQ(bmp[2] | bmp[3] << 8, 14 + 40 + 12 + 8);
+  EXPECT_TRUE(std::equal(bmp.begin() + 14, bmp.end(), understated.data().begin()));
 }
 
 TEST(ApiTest, SavingNeverReplacesAFileUnlessAskedTo) {
