@@ -227,6 +227,63 @@ TEST_F(StretchDibBltTest, DrawsUnscaledAndStretched) {
   GlobalFree(dib);
 }
 
+// Each argument reaches its own place: the destination rectangle, the source rectangle (its y from
+// the bottom), the raster operation, and the bits after a header of any length.
+TEST_F(StretchDibBltTest, PlacesThePartAskedForWhereAskedWithTheOperationGiven) {
+  const COLORREF W = RGB(255, 255, 255), R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255),
+                 C = RGB(0, 255, 255), M = RGB(255, 0, 255), Y = RGB(255, 255, 0);
+  std::vector<uint8_t> small = Small();
+  std::vector<uint8_t> longer(small.begin(), small.begin() + 40);  // a 108-byte header, table and bits
+  longer[0] = 108;
+  longer.resize(108, 0);
+  longer.insert(longer.end(), small.begin() + 40, small.end());
+  struct Area {
+    int16_t x, y, w, h;
+  };
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& dib;
+    Area to, from;
+    DWORD rop;
+    std::vector<COLORREF> want;  // the 4 x 3 canvas from the top
+  } cases[] = {
+      {"bottom row's right part, doubled in height",
+       small,
+       {1, 1, 2, 2},
+       {1, 0, 2, 1},
+       SRCCOPY,
+       {W, W, W, W, W, M, Y, W, W, M, Y, W}},
+      {"top row's left part, doubled in width",
+       small,
+       {0, 0, 4, 1},
+       {0, 1, 2, 1},
+       SRCCOPY,
+       {R, R, G, G, W, W, W, W, W, W, W, W}},
+      {"the same, inverted",
+       small,
+       {0, 0, 4, 1},
+       {0, 1, 2, 1},
+       NOTSRCCOPY,
+       {C, C, M, M, W, W, W, W, W, W, W, W}},
+      {"after a longer header",
+       longer,
+       {1, 1, 3, 2},
+       {0, 0, 3, 2},
+       SRCCOPY,
+       {W, W, W, W, W, R, G, B, W, C, M, Y}},
+  };
+  for (const Case& c : cases) {
+    HGLOBAL dib = kavtest::PackedDib(c.dib);
+    Canvas canvas(4, 3);
+    EXPECT_EQ(STRETCHDIBBLT(canvas.dc(), c.to.x, c.to.y, c.to.w, c.to.h, dib, c.from.x, c.from.y, c.from.w,
+                            c.from.h, c.rop),
+              c.from.h)
+        << c.name;
+    EXPECT_EQ(canvas.Pixels(), c.want) << c.name;
+    GlobalFree(dib);
+  }
+}
+
 TEST_F(StretchDibBltTest, BlocksThatDisagreeWithTheirHeadersAreReadOnlyWithinThemselves) {
   Canvas canvas(8, 8);
   std::vector<std::vector<uint8_t>> dibs;
