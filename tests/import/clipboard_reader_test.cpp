@@ -420,6 +420,25 @@ TEST_F(ClipboardReaderTest, FailuresReportTheirNumbersAndLeaveWhatTheySay) {
        false,
        false},
       {"the palette is refused", "", with_palette, KAV_CALL_CREATE_PALETTE, 1, {}, CF_DIB, false, false},
+      // The header and first entry are read again after the palette pass.
+      {"the re-read after the palette fails",
+       "",
+       with_palette,
+       KAV_CALL_READ,
+       3,
+       {kNotAClipboardFile},
+       kUntouchedKind,
+       false,
+       true},
+      {"the re-read after a search for no palette fails",
+       "",
+       ClipboardFile({{CF_TEXT, Text("t")}, {CF_DIB, kDib}}),
+       KAV_CALL_READ,
+       3,
+       {kNotAClipboardFile},
+       kUntouchedKind,
+       false,
+       false},
       {"no memory for the text",
        "",
        text,
@@ -528,7 +547,8 @@ TEST_F(ClipboardReaderTest, FailuresReportTheirNumbersAndLeaveWhatTheySay) {
       // Only the record's block, whose metafile is none: the dispatcher frees it.
       EXPECT_EQ(TakeBlock(o.result), std::vector<uint8_t>(8, 0));
     } else {
-      EXPECT_TRUE(o.result == kUntouched || o.result == 0) << o.result;
+      // Untouched before the chosen entry's format is known; 0 once its block was asked for.
+      EXPECT_EQ(o.result, o.kind == kUntouchedKind ? kUntouched : 0);
     }
     if (c.palette_made) {
       EXPECT_EQ(TakePalette(o.palette), std::vector<uint32_t>{0x0000FF});
@@ -574,7 +594,10 @@ TEST_F(ClipboardReaderTest, ABitmapsSizeIsCheckedBeforeItsBitsAreRead) {
       {"more bits than the entry holds", 16, 2, 2, 1, 1, 3, kSizeOutOfRange},
       {"as many bits as the entry holds", 16, 2, 2, 1, 1, 4, ""},
       {"4 planes", 16, 2, 2, 4, 1, 30, ""},
+      {"8 bits a pixel", 3, 2, 4, 1, 8, 22, ""},
       {"a layout the platform does not make", 16, 2, 6, 1, 3, 30, kBitmapNotCreated},
+      // The line size is taken with its sign: -2 x -2 lines is 4 bytes, then a bitmap of -2 lines.
+      {"a negative line size and height", 16, -2, -2, 1, 1, 18, kBitmapNotCreated},
       // The description needs 2,000 bytes of bits, the entry brought 10: no bitmap, no read beyond.
       {"a description beyond the bits", 1000, 2, 5, 1, 8, 24, kBitmapNotCreated},
   };
@@ -588,7 +611,13 @@ TEST_F(ClipboardReaderTest, ABitmapsSizeIsCheckedBeforeItsBitsAreRead) {
     EXPECT_EQ(o.texts, c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
     if (c.text.empty()) {
       ASSERT_NE(o.result, 0);
-      EXPECT_EQ(TakeBitmap(o.result).first.bmWidth, c.width);
+      // The bitmap is made as the file describes it.
+      BITMAP bm = TakeBitmap(o.result).first;
+      EXPECT_EQ(bm.bmWidth, c.width);
+      EXPECT_EQ(bm.bmHeight, c.height);
+      EXPECT_EQ(bm.bmWidthBytes, c.width_bytes);
+      EXPECT_EQ(bm.bmPlanes, c.planes);
+      EXPECT_EQ(bm.bmBitsPixel, c.bits_pixel);
     } else {
       EXPECT_EQ(o.result, 0);
     }

@@ -280,6 +280,9 @@ TEST_F(MetafileReaderTest, PlaceableExtentsAreHundredthsOfAMillimetre) {
       {0, 0, 100, 0, 1, static_cast<int16_t>(254000 & 0xFFFF), 0},
       // Units per inch read without sign.
       {0, 0, 32767, 0, 65535, 1269, 0},
+      // Divided before it is multiplied, in double precision: 67 / 254 x 2540 is 669.99...
+      // (multiplied first, 670), 35 / 254 x 2540 is 350 (in single precision, 349.99...).
+      {0, 0, 67, 35, 254, 669, 350},
   };
   for (const Case& c : cases) {
     std::string path = dir_.Write("p.wmf", Placeable(kSmall, c.left, c.top, c.right, c.bottom, c.inch));
