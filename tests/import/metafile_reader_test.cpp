@@ -372,14 +372,40 @@ TEST_F(MetafileReaderTest, APlainMetafileIsLoadedByItsPathWhateverTheName) {
 }
 
 TEST_F(MetafileReaderTest, NoTypeFromAnEarlierCallDecidesABox) {
+  // Each file is read right after one of type 7: a call that reads no type of its own shows no
+  // type box.
   std::string invalid = dir_.Write("invalid.wmf", Cut(WithWord(kSmall, 0, 7), 10));
-  std::string header_alone = dir_.Write("alone.wmf", Cut(kPlaceable, 22));
-  HGLOBAL result = kUntouched;
-  EXPECT_EQ(READWMF(9, invalid.c_str(), "invalid.wmf", &result), 0);
-  EXPECT_EQ(presenter_.boxes().size(), 2u);  // the second is the type test's
-  presenter_.clear();
-  EXPECT_EQ(READWMF(9, header_alone.c_str(), "alone.wmf", &result), 0);
-  EXPECT_EQ(Boxes(), (std::vector<Shown>{{"Unable to read metafile header", kStop}}));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    Shown box;
+    KavCall fail = KAV_CALL_KIND_COUNT;
+    uint32_t nth = 0;
+  } cases[] = {
+      {"a placeable header cut short", Cut(kPlaceable, 21), {"Unable to read placeable header", kStop}},
+      {"a placeable header alone", Cut(kPlaceable, 22), {"Unable to read metafile header", kStop}},
+      {"one byte of the METAHEADER", Cut(kPlaceable, 23), {"Unable to read metafile header", kStop}},
+      {"the METAHEADER read fails", kPlaceable, {"Unable to read metafile header", kStop}, KAV_CALL_READ, 3},
+      {"a plain header that does not read",
+       kSmall,
+       {"unable to read metafile header", kExclamation},
+       KAV_CALL_READ,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HGLOBAL result = kUntouched;
+    presenter_.clear();
+    EXPECT_EQ(READWMF(9, invalid.c_str(), "invalid.wmf", &result), 0);
+    EXPECT_EQ(presenter_.boxes().size(), 2u);  // the second is the type test's
+    presenter_.clear();
+    std::string path = dir_.Write("next.wmf", c.bytes);
+    if (c.nth) KavFailCall(c.fail, c.nth);
+    EXPECT_EQ(READWMF(9, path.c_str(), "next.wmf", &result), 0);
+    KavClearFailures();
+    EXPECT_EQ(Boxes(), std::vector<Shown>{c.box});
+    EXPECT_EQ(kavtest::LiveCounts::Now(), before_);
+  }
 }
 
 }  // namespace
