@@ -67,23 +67,17 @@ bool ReadBits(HFILE file, BYTE* bits, DWORD count) {
   return true;
 }
 
-// Allocates the METAFILEPICT block, stores its handle through result and fills it. False when the
+// Allocates the METAFILEPICT block, stores its handle through result and locks it. Null when the
 // block cannot be had or locked; result is then 0.
-bool MakePicture(HGLOBAL* result, int16_t mm, int16_t x_ext, int16_t y_ext, HMETAFILE metafile) {
+METAFILEPICT* NewPicture(HGLOBAL* result) {
   *result = GlobalAlloc(GHND, sizeof(METAFILEPICT));
-  if (*result == 0) return false;
+  if (*result == 0) return nullptr;
   auto* picture = static_cast<METAFILEPICT*>(GlobalLock(*result));
   if (!picture) {
     GlobalFree(*result);
     *result = 0;
-    return false;
   }
-  picture->mm = mm;
-  picture->xExt = x_ext;
-  picture->yExt = y_ext;
-  picture->hMF = metafile;
-  GlobalUnlock(*result);
-  return true;
+  return picture;
 }
 
 }  // namespace
@@ -143,13 +137,18 @@ BOOL LoadPlaceableMetafile(HWND window, HFILE file, HGLOBAL* result) {
     return 0;
   }
 
-  const PlaceableHeader& h = g_placeable_header;
-  if (!MakePicture(result, MM_ANISOTROPIC, PlaceableExtent(h.left, h.right, h.inch),
-                   PlaceableExtent(h.top, h.bottom, h.inch), metafile)) {
+  METAFILEPICT* picture = NewPicture(result);
+  if (!picture) {
     Show(window, kUnableToConvert, MB_ICONSTOP);
     DeleteMetaFile(metafile);
     return 0;
   }
+  const PlaceableHeader& h = g_placeable_header;
+  picture->xExt = PlaceableExtent(h.left, h.right, h.inch);
+  picture->yExt = PlaceableExtent(h.top, h.bottom, h.inch);
+  picture->mm = MM_ANISOTROPIC;
+  picture->hMF = metafile;
+  GlobalUnlock(*result);
   return 1;
 }
 
@@ -171,15 +170,21 @@ BOOL LoadPlainMetafile(HWND window, HFILE file, LPCSTR path, HGLOBAL* result) {
     return 0;
   }
 
-  HDC dc = GetDC(window);
-  int x_ext = GetDeviceCaps(dc, HORZRES);
-  int y_ext = GetDeviceCaps(dc, VERTRES);
-  if (dc != 0) ReleaseDC(window, dc);
-  if (!MakePicture(result, MM_TEXT, static_cast<int16_t>(x_ext), static_cast<int16_t>(y_ext), metafile)) {
+  METAFILEPICT* picture = NewPicture(result);
+  if (!picture) {
     Show(window, kUnableToLoad, MB_ICONSTOP);
     DeleteMetaFile(metafile);
     return 0;
   }
+  // The extents of the owner's device (the display's without a window), taken once the record
+  // is there to hold them.
+  HDC dc = GetDC(window);
+  picture->xExt = static_cast<int16_t>(GetDeviceCaps(dc, HORZRES));
+  picture->yExt = static_cast<int16_t>(GetDeviceCaps(dc, VERTRES));
+  if (dc != 0) ReleaseDC(window, dc);
+  picture->mm = MM_TEXT;
+  picture->hMF = metafile;
+  GlobalUnlock(*result);
   return 1;
 }
 

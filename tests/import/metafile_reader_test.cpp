@@ -359,6 +359,31 @@ TEST_F(MetafileReaderTest, APlainMetafileGetsTheScreensExtents) {
   EXPECT_TRUE(presenter_.boxes().empty());
 }
 
+TEST_F(MetafileReaderTest, APlainMetafileTakesTheDevicesExtentsOnlyIntoItsRecord) {
+  std::string path = dir_.Write("plain.wmf", kSmall);
+  struct Case {
+    const char* what;
+    KavCall fail;
+    BOOL returned;
+    uint32_t device_contexts;  // taken during the call
+  } cases[] = {
+      {"a record", KAV_CALL_KIND_COUNT, 1, 1},
+      {"no memory for the record", KAV_CALL_GLOBAL_ALLOC, 0, 0},
+      {"the record does not lock", KAV_CALL_GLOBAL_LOCK, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KavResetCallCounts();
+    if (c.fail != KAV_CALL_KIND_COUNT) KavFailCall(c.fail, 1);
+    HGLOBAL result = kUntouched;
+    EXPECT_EQ(READWMF(9, path.c_str(), "plain.wmf", &result), c.returned);
+    KavClearFailures();
+    EXPECT_EQ(KavCallCount(KAV_CALL_GET_DC), c.device_contexts);
+    if (result) Take(result);
+    EXPECT_EQ(kavtest::LiveCounts::Now(), before_);
+  }
+}
+
 TEST_F(MetafileReaderTest, APlainMetafileIsLoadedByItsPathWhateverTheName) {
   std::string path = dir_.Write("sub/real.wmf", kSmall);
   std::string other = dir_.Write("other.wmf", Metafile(30));
