@@ -38,6 +38,7 @@ class DibFromBitmapTest : public kavtest::PlatformTest {
 TEST_F(DibFromBitmapTest, SizesTheBlockFromTheDriverOrTheEstimate) {
   HBITMAP mono = CreateBitmap(100, 50, 1, 1, nullptr);
   HBITMAP eight = CreateBitmap(100, 50, 1, 8, nullptr);
+  HBITMAP planar = CreateBitmap(100, 50, 4, 1, nullptr);  // 4 planes of 1 bit: a 4-bit DIB
   struct Case {
     const char* name;
     HBITMAP bitmap;
@@ -56,6 +57,7 @@ TEST_F(DibFromBitmapTest, SizesTheBlockFromTheDriverOrTheEstimate) {
       {"RLE8, estimated", eight, BI_RLE8, 0, FALSE, 40 + 1024 + 7500, 200, 8},
       {"RLE8, driver gives it", eight, BI_RLE8, 0, TRUE, 40 + 1024 + 200, 200, 8},
       {"RLE4 of 8 bits", eight, BI_RLE4, 4, FALSE, 40 + 64 + 3900, 200, 4},
+      {"four planes, estimated", planar, BI_RGB, 0, FALSE, 40 + 64 + 2600, 2600, 4},
   };
   for (const Case& c : cases) {
     KavSetDriverFillsSizeImage(c.driver_fills);
@@ -78,6 +80,7 @@ TEST_F(DibFromBitmapTest, SizesTheBlockFromTheDriverOrTheEstimate) {
   }
   DeleteObject(mono);
   DeleteObject(eight);
+  DeleteObject(planar);
 }
 
 TEST_F(DibFromBitmapTest, TakesColoursThroughThePaletteAndRestoresTheScreens) {
