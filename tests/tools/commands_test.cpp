@@ -1,6 +1,7 @@
 // The kavlib1 tool's other commands and its command line, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "kavlib1/kavlib1.h"
@@ -187,6 +188,29 @@ TEST(RenderTest, DrawsThePictureAtItsSizeStretchedAndThroughARasterOperation) {
         ASSERT_EQ(png.colours[static_cast<size_t>(y * png.width + x)], want) << x << ", " << y;
       }
     }
+  }
+}
+
+TEST(RenderTest, ADibWithoutPixelsToDrawIsRefused) {
+  // Bitmap files whose DIB header gives sizes that cannot be drawn; READBMP hands the header over
+  // as it is, so nothing mends it before the tool sees it.
+  struct Case {
+    uint32_t width, height;
+  } cases[] = {{2, 0x80000000u}, {0x80000000u, 2}, {0, 2}, {2, 40000}};
+  kavtest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    kavtest::Bytes b;
+    b.u8('B').u8('M').u32(14 + 40 + 16).u16(0).u16(0).u32(14 + 40);
+    b.u32(40).u32(c.width).u32(c.height).u16(1).u16(24).u32(BI_RGB).u32(16).u32(0).u32(0).u32(0).u32(0);
+    b.fill(16, 0x80);
+    const std::string in = (dir.path() / "odd.bmp").string(), out = (dir.path() / "odd.png").string();
+    tooltest::WriteFile(in, b.data());
+    tooltest::Result r = RunTool({"render", in, out, "--reader", "READBMP"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kavlib1: " + in + " has no pixels to draw\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
   }
 }
 

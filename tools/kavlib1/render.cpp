@@ -31,11 +31,12 @@ int RunRender(const RenderOptions& o) {
   }
   if (!dib) return Fail(o.input + " holds a " + kavlib1::KindName(im.kind) + ", which cannot be drawn");
   kavlib1::DibFacts facts = kavlib1::DescribeDib(dib);
-  const int src_width = facts.info.biWidth;
-  const int src_height = std::abs(facts.info.biHeight);
+  // In 64 bits: a height of -2^31 has no negation in 32.
+  const int64_t src_width = facts.info.biWidth;
+  const int64_t src_height = std::abs(int64_t{facts.info.biHeight});
   if (!facts.valid || src_width <= 0 || src_height <= 0 || src_width > 32767 || src_height > 32767)
     return Fail(o.input + " has no pixels to draw");
-  const Size size = o.size.value_or(Size{src_width, src_height});
+  const Size size = o.size.value_or(Size{static_cast<int>(src_width), static_cast<int>(src_height)});
   if (static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3 > KavGetBlockCeiling())
     return Fail("a surface of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                 " is too large");
