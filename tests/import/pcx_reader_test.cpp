@@ -353,9 +353,11 @@ int Nibble(const std::vector<uint8_t>& row, size_t x) {
 
 TEST_F(PcxReaderTest, PlanesArePackedInto4BitPixels) {
   // Every pixel's index is x mod 16 in a 4-plane picture, x mod 8 with three planes: plane k holds
-  // bit k of it.
+  // bit k of it. Pixels of the row that no plane byte reaches are 0; plane bytes beyond the row
+  // are dropped.
   for (int planes : {3, 4}) {
-    for (auto [width, bytes_per_line] : {std::pair{640, 80}, std::pair{100, 14}, std::pair{13, 2}}) {
+    for (auto [width, bytes_per_line] : {std::pair{640, 80}, std::pair{100, 14}, std::pair{13, 2},
+                                         std::pair{20, 3}, std::pair{100, 5}, std::pair{9, 1}}) {
       Pcx pcx;
       pcx.bits = 1;
       pcx.planes = static_cast<BYTE>(planes);
@@ -379,14 +381,15 @@ TEST_F(PcxReaderTest, PlanesArePackedInto4BitPixels) {
       ASSERT_EQ(dib.bits.size(), row * 2);
       std::vector<uint8_t> top = dib.row(1, row), bottom = dib.row(0, row);
       int mask = planes == 4 ? 15 : 7;
-      for (int x = 0; x < width; ++x) {
-        ASSERT_EQ(Nibble(top, static_cast<size_t>(x)), x & mask)
-            << planes << " planes, " << width << " wide, x " << x;
-        ASSERT_EQ(Nibble(bottom, static_cast<size_t>(x)), mask)
-            << planes << " planes, " << width << " wide, x " << x;
+      for (int x = 0; x < static_cast<int>(2 * row); ++x) {
+        bool placed = x < 8 * bytes_per_line;
+        ASSERT_EQ(Nibble(top, static_cast<size_t>(x)), placed ? x & mask : 0)
+            << planes << " planes, " << width << " wide, " << bytes_per_line << " bytes per line, x " << x;
+        ASSERT_EQ(Nibble(bottom, static_cast<size_t>(x)), placed ? mask : 0)
+            << planes << " planes, " << width << " wide, " << bytes_per_line << " bytes per line, x " << x;
       }
       // Plane bytes beyond the row are not placed: with 14 bytes per line the row holds 52 bytes.
-      if (width == 100) {
+      if (width == 100 && bytes_per_line == 14) {
         EXPECT_EQ(row, 52u);
         EXPECT_EQ(Nibble(top, 99), 99 & mask);
       }
@@ -395,19 +398,98 @@ TEST_F(PcxReaderTest, PlanesArePackedInto4BitPixels) {
 }
 
 TEST_F(PcxReaderTest, ThreePlanesOf8BitsBecomeBlueGreenRed) {
-  Pcx pcx;
-  pcx.bits = 8;
-  pcx.planes = 3;
-  pcx.xmax = 2;
-  pcx.ymax = 1;
-  pcx.bytes_per_line = 4;                                            // one byte of padding per plane
-  pcx.data = Rle({10, 11, 12, 99, 20, 21, 22, 99, 30, 31, 32, 99,    // top: red, green, blue planes
-                  40, 41, 42, 99, 50, 51, 52, 99, 60, 61, 62, 99});  // bottom
-  Dib dib = Read(pcx.File());
-  EXPECT_EQ(dib.info.biBitCount, 24);
-  EXPECT_TRUE(dib.table.empty());
-  EXPECT_EQ(dib.bits, (std::vector<uint8_t>{60, 50, 40, 61, 51, 41, 62, 52, 42, 0, 0, 0,  //
-                                            30, 20, 10, 31, 21, 11, 32, 22, 12, 0, 0, 0}));
+  struct Case {
+    const char* what;
+    int bytes_per_line;
+    std::vector<uint8_t> data;  // the top line, then the bottom line: red, green, blue planes
+    std::vector<uint8_t> bits;  // bottom row first
+  } cases[] = {
+      {"one byte of padding per plane",
+       4,
+       {10, 11, 12, 99, 20, 21, 22, 99, 30, 31, 32, 99, 40, 41, 42, 99, 50, 51, 52, 99, 60, 61, 62, 99},
+       {60, 50, 40, 61, 51, 41, 62, 52, 42, 0, 0, 0, 30, 20, 10, 31, 21, 11, 32, 22, 12, 0, 0, 0}},
+      {"an odd length: two bytes of padding per plane",
+       5,
+       {10, 11, 12, 98, 99, 20, 21, 22, 98, 99, 30, 31, 32, 98, 99,
+        40, 41, 42, 98, 99, 50, 51, 52, 98, 99, 60, 61, 62, 98, 99},
+       {60, 50, 40, 61, 51, 41, 62, 52, 42, 0, 0, 0, 30, 20, 10, 31, 21, 11, 32, 22, 12, 0, 0, 0}},
+      {"planes shorter than the width: the last pixel stays black",
+       2,
+       {10, 11, 20, 21, 30, 31, 40, 41, 50, 51, 60, 61},
+       {60, 50, 40, 61, 51, 41, 0, 0, 0, 0, 0, 0, 30, 20, 10, 31, 21, 11, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Pcx pcx;
+    pcx.bits = 8;
+    pcx.planes = 3;
+    pcx.xmax = 2;
+    pcx.ymax = 1;
+    pcx.bytes_per_line = c.bytes_per_line;
+    pcx.data = Rle(c.data);
+    Dib dib = Read(pcx.File());
+    EXPECT_EQ(dib.info.biBitCount, 24) << c.what;
+    EXPECT_TRUE(dib.table.empty()) << c.what;
+    EXPECT_EQ(dib.bits, c.bits) << c.what;
+  }
+}
+
+TEST_F(PcxReaderTest, ARunPastTheLastLineOrAnEarlyEndPlacesWhatCameInEveryLayout) {
+  // One run of 0xFF fills the picture and one byte more (230, with the whole picture), or stops
+  // short of its end (no message, the missing bytes are 0). Two lines each.
+  const std::string error = "PCX decoding error \npic.pcx";
+  struct Case {
+    const char* what;
+    BYTE bits, planes;
+    int width, bytes_per_line;
+    int count;
+    std::vector<uint8_t> bits_want;  // bottom row first
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"one plane longer than the row", 8, 1, 3, 6, 13, {255, 255, 255, 255, 255, 255, 255, 255}, {error}},
+      {"one plane longer than the row, cut", 8, 1, 3, 6, 9, {255, 255, 255, 0, 255, 255, 255, 255}, {}},
+      {"4 planes", 1, 4, 8, 1, 9, {255, 255, 255, 255, 255, 255, 255, 255}, {error}},
+      {"4 planes, the last plane missing", 1, 4, 8, 1, 7, {0x77, 0x77, 0x77, 0x77, 255, 255, 255, 255}, {}},
+      {"3 planes", 1, 3, 8, 1, 7, {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77}, {error}},
+      {"3 planes, the last plane missing",
+       1,
+       3,
+       8,
+       1,
+       5,
+       {0x33, 0x33, 0x33, 0x33, 0x77, 0x77, 0x77, 0x77},
+       {}},
+      {"24 bits",
+       8,
+       3,
+       2,
+       2,
+       13,
+       {255, 255, 255, 255, 255, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0},
+       {error}},
+      {"24 bits, the last blue missing",
+       8,
+       3,
+       2,
+       2,
+       11,
+       {255, 255, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0},
+       {}},
+  };
+  for (const Case& c : cases) {
+    presenter_.clear();
+    Pcx pcx;
+    pcx.bits = c.bits;
+    pcx.planes = c.planes;
+    pcx.xmax = c.width - 1;
+    pcx.ymax = 1;
+    pcx.bytes_per_line = c.bytes_per_line;
+    pcx.data = {static_cast<uint8_t>(0xC0 | c.count), 0xFF};
+    BOOL ok = 0;
+    Dib dib = Read(pcx.File(), &ok);
+    EXPECT_EQ(ok, 1) << c.what;
+    EXPECT_EQ(dib.bits, c.bits_want) << c.what;
+    EXPECT_EQ(presenter_.texts(), c.boxes) << c.what;
+  }
 }
 
 TEST_F(PcxReaderTest, RunsAndLiteralsCrossTheEndsOfTheReadersPieces) {
