@@ -197,9 +197,10 @@ Bytes EncodeRunLengths(const std::vector<std::vector<uint8_t>>& rows_bottom_up, 
 
 enum class Header { kInfo, kCore };
 
-enum class Coding { kNone, kRunLengths };
+enum class Coding { kNone, kRunLengths, kTopDown };
 
-// A packed DIB: header, colour table, bottom-up bits (run-length coded at 8 or 4 bits when asked).
+// A packed DIB: header, colour table, bottom-up bits (run-length coded at 8 or 4 bits, or top row
+// first behind a negative height, when asked).
 Bytes PackedDib(int bits, Header header, Coding coding = Coding::kNone) {
   IndexedPicture pic = Indexed(bits);
   const bool rle = coding == Coding::kRunLengths;
@@ -212,8 +213,9 @@ Bytes PackedDib(int bits, Header header, Coding coding = Coding::kNone) {
     }
     image = EncodeRunLengths(rows, bits);
   } else {
-    for (int y = kHeight - 1; y >= 0; --y) {
-      Bytes r = PackRow(&pic, bits, y, DibRowBytes(bits));
+    const bool top_down = coding == Coding::kTopDown;
+    for (int i = 0; i < kHeight; ++i) {
+      Bytes r = PackRow(&pic, bits, top_down ? i : kHeight - 1 - i, DibRowBytes(bits));
       image.insert(image.end(), r.begin(), r.end());
     }
   }
@@ -224,7 +226,9 @@ Bytes PackedDib(int bits, Header header, Coding coding = Coding::kNone) {
       for (const Rgb& c : pic.palette) w.u8(c.b).u8(c.g).u8(c.r);
   } else {
     uint32_t colours = bits > 8 ? 0 : static_cast<uint32_t>(pic.palette.size());
-    w.u32(40).u32(kWidth).u32(kHeight).u16(1).u16(static_cast<uint32_t>(bits));
+    const uint32_t height =
+        coding == Coding::kTopDown ? static_cast<uint32_t>(-kHeight) : static_cast<uint32_t>(kHeight);
+    w.u32(40).u32(kWidth).u32(height).u16(1).u16(static_cast<uint32_t>(bits));
     w.u32(rle ? (bits == 8 ? 1 : 2) : 0).u32(static_cast<uint32_t>(image.size()));
     w.u32(2835).u32(2835);  // 72 dots per inch
     w.u32(colours).u32(colours);
@@ -352,7 +356,7 @@ void EncodePackBits(const Bytes& row, Bytes& out) {
   }
 }
 
-enum class TiffLayout { kBilevelPackBits, kGrey8, kPalette4, kRgb24 };
+enum class TiffLayout { kBilevelPackBits, kGrey8, kPalette4, kPalette8, kRgb24 };
 
 // With `low_resolution`, the picture declares no absolute unit and 1 pixel per unit, which readers
 // of the period enlarged to fill a good part of the screen.
@@ -369,6 +373,9 @@ Bytes TiffFile(TiffLayout layout, bool low_resolution = false) {
     case TiffLayout::kPalette4:
       bits = 4, photometric = 3;
       break;
+    case TiffLayout::kPalette8:
+      photometric = 3;
+      break;
     case TiffLayout::kRgb24:
       samples = 3, photometric = 2;
       break;
@@ -376,7 +383,7 @@ Bytes TiffFile(TiffLayout layout, bool low_resolution = false) {
   // The picture's rows, top first.
   Bytes strip;
   size_t row_bytes = (static_cast<size_t>(kWidth) * static_cast<size_t>(bits * samples) + 7) / 8;
-  IndexedPicture pic = Indexed(bits == 8 ? 1 : bits);
+  IndexedPicture pic = Indexed(layout == TiffLayout::kGrey8 || layout == TiffLayout::kRgb24 ? 1 : bits);
   for (int y = 0; y < kHeight; ++y) {
     Bytes row(row_bytes, 0);
     for (int x = 0; x < kWidth; ++x) {
@@ -574,6 +581,7 @@ int main(int argc, char** argv) {
       {"bmp-info-8bit.bmp", BmpFile(PackedDib(8, Header::kInfo))},
       {"bmp-info-24bit.bmp", BmpFile(PackedDib(24, Header::kInfo))},
       {"bmp-info-8bit-rle8.bmp", BmpFile(PackedDib(8, Header::kInfo, Coding::kRunLengths))},
+      {"bmp-info-8bit-topdown.bmp", BmpFile(PackedDib(8, Header::kInfo, Coding::kTopDown))},
       {"bmp-info-4bit-rle4.bmp", BmpFile(PackedDib(4, Header::kInfo, Coding::kRunLengths))},
       {"bmp-info-16bit.bmp", BmpFile(PackedDib(16, Header::kInfo))},
       {"bmp-info-32bit.bmp", BmpFile(PackedDib(32, Header::kInfo))},
@@ -592,6 +600,7 @@ int main(int argc, char** argv) {
       {"tif-grey8.tif", TiffFile(TiffLayout::kGrey8)},
       {"tif-grey8-lowres.tif", TiffFile(TiffLayout::kGrey8, true)},
       {"tif-palette4.tif", TiffFile(TiffLayout::kPalette4)},
+      {"tif-palette8.tif", TiffFile(TiffLayout::kPalette8)},
       {"tif-rgb24.tif", TiffFile(TiffLayout::kRgb24)},
       {"wmf-placeable.wmf", PlaceableMetafile()},
       {"wmf-plain.wmf", Metafile()},
