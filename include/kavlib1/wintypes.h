@@ -120,6 +120,12 @@ typedef void (*FARPROC)(void);
 #define KAV_STATIC_SIZE(type, size) _Static_assert(sizeof(type) == (size), #type " has the wrong size")
 #endif
 
+/* The records below are read from files and blocks by copying their bytes: their fields are
+ * little-endian, so the host must be too. */
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "kavlib1 needs a little-endian host"
+#endif
+
 #pragma pack(push, 1)
 
 /* Bitmap file header: "BM", the file size, two reserved words, the offset of the bits. */
