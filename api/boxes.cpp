@@ -32,10 +32,11 @@ std::string Box::Line() const {
 }
 
 BoxCapture::BoxCapture() {
+  previous_ = KavGetPresenter(&previous_context_);
   KavSetPresenter(&BoxCapture::Present, this);
 }
 BoxCapture::~BoxCapture() {
-  KavSetPresenter(nullptr, nullptr);
+  KavSetPresenter(previous_, previous_context_);
 }
 
 std::vector<Box> BoxCapture::Take() {

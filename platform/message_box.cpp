@@ -63,6 +63,11 @@ void KavSetPresenter(KavPresenter presenter, void* context) {
   ThePresenter().context = presenter ? context : nullptr;
 }
 
+KavPresenter KavGetPresenter(void** context) {
+  if (context) *context = ThePresenter().context;
+  return ThePresenter().present;
+}
+
 void KavSetActiveWindow(HWND window) {
   ThePresenter().active = window;
 }

@@ -15,6 +15,9 @@ KAV_BEGIN_DECLS
  * with each line break shown as ": " and trailing blanks removed. A null presenter restores it. */
 typedef int (*KavPresenter)(void* context, HWND owner, const char* text, const char* caption, UINT style);
 KAV_API void KavSetPresenter(KavPresenter presenter, void* context);
+/* The presenter installed now (null for the default) and its context, so that a host that installs
+ * one for a while can put the earlier one back. */
+KAV_API KavPresenter KavGetPresenter(void** context);
 /* The window GetActiveWindow reports (0 by default). */
 KAV_API void KavSetActiveWindow(HWND window);
 

@@ -121,8 +121,8 @@ struct Box {
   std::string Line() const;
 };
 
-// Collects every message box raised while it lives (answering each with IDOK), and puts the
-// platform's default presenter back when it goes. Only one capture may live at a time.
+// Collects every message box raised while it lives (answering each with IDOK), and puts back the
+// presenter that was installed before it (the host's own, or the default) when it goes.
 class BoxCapture {
  public:
   BoxCapture();
@@ -136,6 +136,8 @@ class BoxCapture {
  private:
   static int Present(void* context, HWND owner, const char* text, const char* caption, UINT style);
   std::vector<Box> boxes_;
+  KavPresenter previous_ = nullptr;
+  void* previous_context_ = nullptr;
 };
 
 // What an import gave, by the clipboard format number INPUTAFILE reports.

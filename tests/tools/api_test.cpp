@@ -76,6 +76,25 @@ TEST(ApiTest, BoxesBecomeOneLineEach) {
   EXPECT_TRUE(capture.boxes().empty());
 }
 
+TEST(ApiTest, AnImportPutsTheHostsOwnPresenterBack) {
+  // The host's presenter, which must see the boxes raised outside an import, also after one.
+  kavtest::RecordingPresenter host;
+  MessageBox(0, "before", "Host", MB_OK);
+  kavlib1::Imported picture = kavlib1::Import("/no/such/picture.pcx");
+  ASSERT_EQ(picture.boxes.size(), 1u);
+  EXPECT_EQ(picture.boxes[0].Line(), "Kavrin: Cannot open file: picture.pcx");
+  {
+    kavlib1::BoxCapture nested;
+    MessageBox(0, "inside", "Host", MB_OK);
+    EXPECT_EQ(nested.boxes().size(), 1u);
+  }
+  MessageBox(0, "after", "Host", MB_OK);
+  EXPECT_EQ(host.texts(), (std::vector<std::string>{"before", "after"}));
+  void* context = nullptr;
+  EXPECT_NE(KavGetPresenter(&context), nullptr);
+  EXPECT_EQ(context, &host);
+}
+
 // An 8-bit DIB of 3 x 2 pixels whose colour table has 3 entries, one pixel using an index beyond it.
 Bytes ShortTableDib() {
   Bytes b;
