@@ -39,7 +39,7 @@ configure_and_build() {
 
 case "$mode" in
   build)
-    ensure_packages packages/build.txt packages/test.txt
+    ensure_packages packages/build.txt
     configure_and_build build
     if [ -x build/kavlib1 ] && [ -d samples ] && ls samples/* >/dev/null 2>&1; then
       mkdir -p out
