@@ -394,9 +394,15 @@ TEST_F(ConvertTest, OnATerminalABatchShowsItsProgressAndClearsItForEachLine) {
     const std::string session(bytes.begin(), bytes.end());
     EXPECT_EQ(session.find("] 2/2") != std::string::npos, c.bar) << session;
     if (c.bar) {
-      // Each line begins on a cleared line, not behind the bar.
-      EXPECT_NE(session.find("\r\x1b[Kin/pcx-1bit.pcx: DIB 62 x 46"), std::string::npos) << session;
-      EXPECT_NE(session.find("\r\x1b[Kkavlib1: 2 converted, 0 failed"), std::string::npos) << session;
+      // Each line begins on a cleared line, not behind the bar: right after the bar is cleared, or
+      // after the line before it when two results arrive together.
+      for (const char* line : {"in/clp-text.clp: text", "in/pcx-1bit.pcx: DIB 62 x 46", "kavlib1: 2 converted"}) {
+        const size_t at = session.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << session;
+        const bool cleared = at >= 4 && session.compare(at - 4, 4, "\r\x1b[K") == 0;
+        const bool after_a_line = at >= 1 && session[at - 1] == '\n';
+        EXPECT_TRUE(cleared || after_a_line) << line << "\n" << session;
+      }
     }
   }
   EXPECT_TRUE(std::filesystem::exists(Out("out/pcx-1bit.png")));
