@@ -1,0 +1,232 @@
+#include "fuzz/fuzz_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace kavfuzz {
+namespace {
+
+const char* const kKindNames[KAV_LIVE_KIND_COUNT] = {"global",   "local",   "file",        "module-ref",
+                                                     "dc",       "palette", "bitmap",      "brush",
+                                                     "metafile", "window",  "global-locks"};
+
+uint64_t boxes = 0;
+
+int CountBox(void*, HWND, const char*, const char*, UINT) {
+  ++boxes;
+  return IDOK;
+}
+
+// The private folder: /dev/shm when the machine has it (the readers open paths, and memory is
+// faster than a disk), else the temporary folder. Removed when the process ends normally.
+struct Folder {
+  std::string path;
+  Folder() {
+    std::error_code ec;
+    std::string base = std::filesystem::is_directory("/dev/shm", ec)
+                           ? std::string("/dev/shm")
+                           : std::filesystem::temp_directory_path().string();
+    std::string pattern = base + "/kavlib1-fuzz-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) Fail("cannot make the input folder", pattern);
+    path = buf.data();
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::string& InputFolder() {
+  static const Folder folder = [] {
+    KavSetPresenter(&CountBox, nullptr);
+    KavSetBlockCeiling(kBlockCeiling);
+    return Folder();
+  }();
+  return folder.path;
+}
+
+// A copy of a block's bytes in a heap buffer of exactly its size, so that the address sanitizer
+// sees any read past its end.
+struct BlockCopy {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+};
+
+BlockCopy CopyBlock(HGLOBAL block, const char* from) {
+  BlockCopy copy;
+  copy.size = GlobalSize(block);
+  copy.bytes.reset(new uint8_t[copy.size ? copy.size : 1]);
+  auto* data = static_cast<const uint8_t*>(GlobalLock(block));
+  if (!data) Fail("a block handed out does not lock", from);
+  std::memcpy(copy.bytes.get(), data, copy.size);
+  GlobalUnlock(block);
+  return copy;
+}
+
+void CheckUnlocked(HGLOBAL block, const char* from) {
+  if ((GlobalFlags(block) & GMEM_LOCKCOUNT) != 0) Fail("a block is handed out locked", from);
+}
+
+void CheckText(HGLOBAL text, size_t input_size, bool whole_file, const char* from) {
+  CheckUnlocked(text, from);
+  BlockCopy copy = CopyBlock(text, from);
+  if (copy.size == 0 || copy.bytes[copy.size - 1] != 0) Fail("a text block does not end in a zero", from);
+  if (whole_file && copy.size != input_size + 1) {
+    Fail("a text block does not hold the file and its zero",
+         std::to_string(copy.size) + " bytes for a file of " + std::to_string(input_size));
+  }
+  GlobalFree(text);
+}
+
+void CheckMetafilePicture(HGLOBAL record, const char* from) {
+  CheckUnlocked(record, from);
+  BlockCopy copy = CopyBlock(record, from);
+  if (copy.size != sizeof(METAFILEPICT)) Fail("a metafile picture record is not 8 bytes", from);
+  METAFILEPICT picture;
+  std::memcpy(&picture, copy.bytes.get(), sizeof picture);
+  if (picture.hMF != 0) {
+    DWORD length = KavGetMetaFileBytes(picture.hMF, nullptr, 0);
+    if (length == 0) Fail("a metafile picture names no metafile", from);
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[length]);
+    if (KavGetMetaFileBytes(picture.hMF, bytes.get(), length) != length)
+      Fail("a metafile does not copy", from);
+    DeleteMetaFile(picture.hMF);
+  }
+  GlobalFree(record);
+}
+
+void CheckBitmap(HBITMAP bitmap, const char* from) {
+  BITMAP bm;
+  if (GetObject(bitmap, sizeof bm, &bm) == 0) Fail("a bitmap handed out is no bitmap", from);
+  if (bm.bmWidth <= 0 || bm.bmHeight <= 0) Fail("a bitmap handed out has no pixels", from);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
+
+void SetUp() {
+  InputFolder();
+}
+
+std::string WriteInput(const uint8_t* data, size_t size, const char* extension) {
+  std::string path = InputFolder() + "/input." + extension;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  if (!out) Fail("cannot write the input file", path);
+  return path;
+}
+
+uint64_t BoxesPresented() {
+  return boxes;
+}
+
+void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "kavlib1 fuzz: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+LiveSnapshot LiveSnapshot::Now() {
+  LiveSnapshot s;
+  for (int k = 0; k < KAV_LIVE_KIND_COUNT; ++k) s.count[k] = KavLiveObjects(static_cast<KavObjectKind>(k));
+  return s;
+}
+
+void LiveSnapshot::CheckUnchanged(const char* after) const {
+  LiveSnapshot now = Now();
+  std::string changes;
+  for (int k = 0; k < KAV_LIVE_KIND_COUNT; ++k) {
+    if (now.count[k] != count[k]) {
+      changes += std::string(changes.empty() ? "" : ", ") + kKindNames[k] + " " + std::to_string(count[k]) +
+                 " -> " + std::to_string(now.count[k]);
+    }
+  }
+  if (!changes.empty()) Fail((std::string("objects left behind after ") + after).c_str(), changes);
+}
+
+void CheckPackedDib(HGLOBAL dib, bool exact, const char* from) {
+  BlockCopy copy = CopyBlock(dib, from);
+  const uint8_t* p = copy.bytes.get();
+  if (exact) {
+    if (copy.size < sizeof(BITMAPINFOHEADER)) Fail("a DIB block is shorter than its header", from);
+    BITMAPINFOHEADER bi;
+    std::memcpy(&bi, p, sizeof bi);
+    std::string fields = "size " + std::to_string(copy.size) + ", biSize " + std::to_string(bi.biSize) +
+                         ", " + std::to_string(bi.biWidth) + " x " + std::to_string(bi.biHeight) + " x " +
+                         std::to_string(bi.biBitCount) + ", compression " + std::to_string(bi.biCompression) +
+                         ", biClrUsed " + std::to_string(bi.biClrUsed) + ", biSizeImage " +
+                         std::to_string(bi.biSizeImage);
+    if (bi.biSize != sizeof bi) Fail("a DIB built here has another header than 40 bytes", fields);
+    if (bi.biWidth < 0 || bi.biHeight < 0) Fail("a DIB built here has a negative dimension", fields);
+    if (PALETTESIZE(&bi) != DIBNUMCOLORS(&bi) * sizeof(RGBQUAD))
+      Fail("a DIB's table is not its colours", fields);
+    if (uint64_t{sizeof bi} + PALETTESIZE(&bi) + bi.biSizeImage != copy.size) {
+      Fail("a DIB block does not hold exactly its header, table and bits", fields);
+    }
+    bool plain = bi.biCompression == BI_RGB &&
+                 (bi.biBitCount == 1 || bi.biBitCount == 4 || bi.biBitCount == 8 || bi.biBitCount == 24);
+    if (plain) {
+      uint64_t rows = (uint64_t(uint32_t(bi.biWidth)) * bi.biBitCount + 31) / 32 * 4 * uint32_t(bi.biHeight);
+      if (bi.biSizeImage < rows) Fail("a plain DIB's bits do not hold all its rows", fields);
+    }
+  }
+  // Decoding is what a host does next; it must stay within the block whatever the header says.
+  LONG width = 0, height = 0;
+  if (KavDibSize(p, copy.size, &width, &height)) {
+    uint64_t rgb_bytes = uint64_t(uint32_t(width)) * uint32_t(height) * 3;
+    if (rgb_bytes != 0 && rgb_bytes <= (32u << 20)) {
+      std::vector<BYTE> rgb(static_cast<size_t>(rgb_bytes));
+      KavDecodePackedDib(p, copy.size, rgb.data(), rgb.size());
+    }
+  }
+}
+
+void ImportThroughDispatcher(const uint8_t* data, size_t size, const char* extension) {
+  std::string path = WriteInput(data, size, extension);
+  std::string name = std::string("fuzz.") + extension;
+  bool clipboard = std::strcmp(extension, "clp") == 0;
+  LiveSnapshot before = LiveSnapshot::Now();
+
+  WORD kind = 0xFFFF;
+  HPALETTE palette = 0;
+  HANDLE result = INPUTAFILE(0, &kind, path.c_str(), name.c_str(), extension, &palette);
+  if (palette != 0) {
+    if (!clipboard) Fail("a palette is handed out by a reader other than the clipboard's");
+    if (!DeleteObject(palette)) Fail("a palette handed out is no palette");
+  }
+  if (result != 0) {
+    const char* from = name.c_str();
+    switch (kind) {
+      case CF_DIB:
+        CheckUnlocked(result, from);
+        CheckPackedDib(result, !clipboard, from);
+        GlobalFree(result);
+        break;
+      case CF_TEXT:
+        CheckText(result, size, !clipboard, from);
+        break;
+      case CF_METAFILEPICT:
+        CheckMetafilePicture(result, from);
+        break;
+      case CF_BITMAP:
+        if (!clipboard) Fail("a bitmap is handed out by a reader other than the clipboard's");
+        CheckBitmap(result, from);
+        break;
+      default:
+        Fail("a result is handed out with an unknown kind", std::to_string(kind));
+    }
+  }
+  before.CheckUnchanged(name.c_str());
+}
+
+}  // namespace kavfuzz

@@ -1,0 +1,47 @@
+// What every fuzz harness shares: a private folder for the input file, a presenter that swallows
+// and counts message boxes, a modest block ceiling, and the checks that abort the process (so that
+// the fuzzer reports the input) when a call leaves something behind or hands out an unsound block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kavlib1/kavlib1.h"
+
+namespace kavfuzz {
+
+// The largest block the platform hands out while fuzzing: enough for every real picture of the
+// seeds, small enough that a header asking for the ceiling stays cheap.
+inline constexpr uint32_t kBlockCeiling = 64u << 20;
+
+// Sets the platform up, once: the presenter, the ceiling and the input folder.
+void SetUp();
+
+// Writes the input file and returns its path, ending in "." and the extension.
+std::string WriteInput(const uint8_t* data, size_t size, const char* extension);
+
+// Message boxes presented since the process began.
+uint64_t BoxesPresented();
+
+// Prints what went wrong and aborts.
+[[noreturn]] void Fail(const char* what, const std::string& detail = std::string());
+
+// The live objects of every kind at one moment; Check aborts when any count differs from it now.
+struct LiveSnapshot {
+  uint32_t count[KAV_LIVE_KIND_COUNT];
+  static LiveSnapshot Now();
+  void CheckUnchanged(const char* after) const;
+};
+
+// Checks a packed DIB held in a block: it decodes, or is refused, reading only its own bytes.
+// `exact` also asks what every DIB the library builds keeps: a 40-byte header, and a block that holds
+// exactly the header, the colour table and biSizeImage bytes of bits, enough for every row of a
+// plain DIB.
+void CheckPackedDib(HGLOBAL dib, bool exact, const char* from);
+
+// Reads the input through INPUTAFILE as a file with this extension, checks what it hands out
+// (by its kind), frees it and checks that nothing else is left.
+void ImportThroughDispatcher(const uint8_t* data, size_t size, const char* extension);
+
+}  // namespace kavfuzz

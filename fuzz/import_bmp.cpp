@@ -1,0 +1,22 @@
+// A bitmap file through INPUTAFILE (READDIB, a packed DIB; .dib files take the same reader), and
+// through READBMP, the quick loader that keeps everything behind the file header as it is.
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kavfuzz::ImportThroughDispatcher(data, size, "bmp");
+
+  std::string path = kavfuzz::WriteInput(data, size, "bmp");
+  kavfuzz::LiveSnapshot before = kavfuzz::LiveSnapshot::Now();
+  HGLOBAL block = 0;
+  BOOL read = READBMP(0, path.c_str(), "fuzz.bmp", &block);
+  if (read != 0 && read != 1) kavfuzz::Fail("READBMP gives neither 0 nor 1");
+  if (read) {
+    if (GlobalSize(block) != size + 1) kavfuzz::Fail("READBMP's block is not the file's length + 1");
+    if ((GlobalFlags(block) & GMEM_LOCKCOUNT) != 0) kavfuzz::Fail("READBMP hands out a locked block");
+    GlobalFree(block);
+  } else if (block != 0) {
+    kavfuzz::Fail("READBMP fails and hands out a block");
+  }
+  before.CheckUnchanged("READBMP");
+  return 0;
+}
