@@ -1,7 +1,7 @@
 // A packed DIB from the bytes, as a host hands one to the DIB toolkit: STRETCHDIBBLT draws it onto
 // a small bitmap, CREATEDIBPALETTE and DIBINFO read its header, then GetDIBits reads the drawing
 // back in a format the bytes choose, into a block that may be too short, and DIBFROMBITMAP
-// converts it.
+// converts it; all of it again with one of the library's platform calls failing.
 //
 // The input is a packed DIB (a bitmap file's 14-byte header, when it starts with one, is skipped, so
 // that bitmap files seed it) and, in its last 12 bytes, the parameters:
@@ -31,6 +31,7 @@ HGLOBAL BlockOf(const uint8_t* data, size_t size) {
   HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(size));
   if (block == 0) return 0;
   auto* at = static_cast<uint8_t*>(GlobalLock(block));
+  if (!at) kavfuzz::Fail("a new block does not lock");
   if (size) std::memcpy(at, data, size);
   GlobalUnlock(block);
   return block;
@@ -55,7 +56,10 @@ void ReadBack(HDC dc, HBITMAP bitmap, const uint8_t* p, const uint8_t* dib, size
   }
   auto* info = reinterpret_cast<BITMAPINFO*>(info_bytes);
   UINT start = p[10] % 64, lines = p[11] % 64;
-  if (GetDIBits(dc, bitmap, start, lines, nullptr, info, DIB_RGB_COLORS) == 0) return;
+  kavfuzz::BeginLibraryCalls();
+  int got = GetDIBits(dc, bitmap, start, lines, nullptr, info, DIB_RGB_COLORS);
+  kavfuzz::EndLibraryCalls();
+  if (got == 0) return;
   BITMAPINFOHEADER done;
   std::memcpy(&done, info_bytes, sizeof done);
   if (done.biSize != sizeof done || done.biSizeImage == 0 || done.biSizeImage > (16u << 20)) return;
@@ -63,9 +67,53 @@ void ReadBack(HDC dc, HBITMAP bitmap, const uint8_t* p, const uint8_t* dib, size
   DWORD size = done.biSizeImage > short_by ? done.biSizeImage - short_by : 1;
   HGLOBAL bits = GlobalAlloc(GHND, size);
   if (bits == 0) return;
-  GetDIBits(dc, bitmap, start, lines, GlobalLock(bits), info, DIB_RGB_COLORS);
+  void* at = GlobalLock(bits);
+  kavfuzz::BeginLibraryCalls();
+  GetDIBits(dc, bitmap, start, lines, at, info, DIB_RGB_COLORS);
+  kavfuzz::EndLibraryCalls();
   GlobalUnlock(bits);
   GlobalFree(bits);
+}
+
+// Draws, reads and converts the DIB once; only the library's calls may fail.
+void DrawOnce(const uint8_t* p, const uint8_t* dib_bytes, size_t dib_size) {
+  kavfuzz::LiveSnapshot before = kavfuzz::LiveSnapshot::Now();
+  HGLOBAL dib = BlockOf(dib_bytes, dib_size);
+  if (dib == 0) return;
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kSurfaceWidth, kSurfaceHeight);
+  if (!screen || !dc || !bitmap) kavfuzz::Fail("no surface to draw on");
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SetStretchBltMode(dc, 1 + (p[9] & 3));
+
+  DWORD rop = (DWORD{p[8]} << 16) | 0x0020;
+  kavfuzz::BeginLibraryCalls();
+  STRETCHDIBBLT(dc, static_cast<int16_t>(Signed(p[2]) / 4), static_cast<int16_t>(Signed(p[3]) / 4),
+                Signed(p[0]), Signed(p[1]), dib, Signed(p[4]), Signed(p[5]), Signed(p[6]), Signed(p[7]), rop);
+  HPALETTE palette = CREATEDIBPALETTE(dib);
+  BITMAPINFOHEADER info;
+  DIBINFO(dib, &info);
+  kavfuzz::EndLibraryCalls();
+  if (palette != 0) DeleteObject(palette);
+  kavfuzz::CheckPackedDib(dib, false, "the fuzzed DIB");
+
+  SelectObject(dc, old);
+  ReadBack(screen, bitmap, p, dib_bytes, dib_size);
+
+  kavfuzz::BeginLibraryCalls();
+  HGLOBAL converted = DIBFROMBITMAP(bitmap, kCompressions[(p[9] >> 2) & 3], kBitCounts[(p[9] >> 4) & 7], 0);
+  kavfuzz::EndLibraryCalls();
+  if (converted != 0) {
+    kavfuzz::CheckPackedDib(converted, true, "DIBFROMBITMAP");
+    GlobalFree(converted);
+  }
+
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  ReleaseDC(0, screen);
+  GlobalFree(dib);
+  before.CheckUnchanged("drawing a DIB");
 }
 
 }  // namespace
@@ -80,39 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dib_size -= sizeof(BITMAPFILEHEADER);
   }
   kavfuzz::SetUp();
-  kavfuzz::LiveSnapshot before = kavfuzz::LiveSnapshot::Now();
-
-  HGLOBAL dib = BlockOf(dib_bytes, dib_size);
-  if (dib == 0) return 0;
-  HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, kSurfaceWidth, kSurfaceHeight);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  SetStretchBltMode(dc, 1 + (p[9] & 3));
-
-  DWORD rop = (DWORD{p[8]} << 16) | 0x0020;
-  STRETCHDIBBLT(dc, static_cast<int16_t>(Signed(p[2]) / 4), static_cast<int16_t>(Signed(p[3]) / 4),
-                Signed(p[0]), Signed(p[1]), dib, Signed(p[4]), Signed(p[5]), Signed(p[6]), Signed(p[7]), rop);
-
-  HPALETTE palette = CREATEDIBPALETTE(dib);
-  if (palette != 0) DeleteObject(palette);
-  BITMAPINFOHEADER info;
-  DIBINFO(dib, &info);
-  kavfuzz::CheckPackedDib(dib, false, "the fuzzed DIB");
-
-  SelectObject(dc, old);
-  ReadBack(screen, bitmap, p, dib_bytes, dib_size);
-
-  HGLOBAL converted = DIBFROMBITMAP(bitmap, kCompressions[(p[9] >> 2) & 3], kBitCounts[(p[9] >> 4) & 7], 0);
-  if (converted != 0) {
-    kavfuzz::CheckPackedDib(converted, true, "DIBFROMBITMAP");
-    GlobalFree(converted);
-  }
-
-  DeleteDC(dc);
-  DeleteObject(bitmap);
-  ReleaseDC(0, screen);
-  GlobalFree(dib);
-  before.CheckUnchanged("drawing a DIB");
+  kavfuzz::RunAndFailOneCall(data, size, [&] { DrawOnce(p, dib_bytes, dib_size); });
   return 0;
 }

@@ -111,7 +111,55 @@ void CheckBitmap(HBITMAP bitmap, const char* from) {
   DeleteObject(bitmap);
 }
 
+// The platform calls of the first run, and the call that fails in the second.
+struct FaultPlan {
+  enum Mode { kNone, kRecord, kInject } mode = kNone;
+  uint32_t counts[KAV_CALL_KIND_COUNT] = {};
+  KavCall kind = KAV_CALL_OPEN;
+  uint32_t remaining = 0;  // calls of that kind to go, the failing one included; 0 once it failed
+};
+FaultPlan plan;
+
+uint64_t Hash(const uint8_t* data, size_t size) {
+  uint64_t h = 14695981039346656037u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211u;
+  return h;
+}
+
 }  // namespace
+
+void BeginLibraryCalls() {
+  KavResetCallCounts();
+  if (plan.mode == FaultPlan::kInject && plan.remaining != 0) KavFailCall(plan.kind, plan.remaining);
+}
+
+void EndLibraryCalls() {
+  KavClearFailures();
+  if (plan.mode == FaultPlan::kRecord) {
+    for (int k = 0; k < KAV_CALL_KIND_COUNT; ++k) plan.counts[k] += KavCallCount(static_cast<KavCall>(k));
+  } else if (plan.mode == FaultPlan::kInject) {
+    uint32_t made = KavCallCount(plan.kind);
+    plan.remaining = made >= plan.remaining ? 0 : plan.remaining - made;
+  }
+}
+
+void RunAndFailOneCall(const uint8_t* data, size_t size, const std::function<void()>& run) {
+  plan = FaultPlan();
+  plan.mode = FaultPlan::kRecord;
+  run();
+  uint64_t total = 0;
+  for (uint32_t c : plan.counts) total += c;
+  if (total != 0) {
+    uint64_t pick = Hash(data, size) % total;
+    int k = 0;
+    while (pick >= plan.counts[k]) pick -= plan.counts[k++];
+    plan.mode = FaultPlan::kInject;
+    plan.kind = static_cast<KavCall>(k);
+    plan.remaining = static_cast<uint32_t>(pick) + 1;
+    run();
+  }
+  plan = FaultPlan();
+}
 
 void SetUp() {
   InputFolder();
@@ -191,7 +239,7 @@ void CheckPackedDib(HGLOBAL dib, bool exact, const char* from) {
   }
 }
 
-void ImportThroughDispatcher(const uint8_t* data, size_t size, const char* extension) {
+void ImportOnce(const uint8_t* data, size_t size, const char* extension) {
   std::string path = WriteInput(data, size, extension);
   std::string name = std::string("fuzz.") + extension;
   bool clipboard = std::strcmp(extension, "clp") == 0;
@@ -199,7 +247,9 @@ void ImportThroughDispatcher(const uint8_t* data, size_t size, const char* exten
 
   WORD kind = 0xFFFF;
   HPALETTE palette = 0;
+  BeginLibraryCalls();
   HANDLE result = INPUTAFILE(0, &kind, path.c_str(), name.c_str(), extension, &palette);
+  EndLibraryCalls();
   if (palette != 0) {
     if (!clipboard) Fail("a palette is handed out by a reader other than the clipboard's");
     if (!DeleteObject(palette)) Fail("a palette handed out is no palette");
@@ -227,6 +277,10 @@ void ImportThroughDispatcher(const uint8_t* data, size_t size, const char* exten
     }
   }
   before.CheckUnchanged(name.c_str());
+}
+
+void ImportThroughDispatcher(const uint8_t* data, size_t size, const char* extension) {
+  RunAndFailOneCall(data, size, [&] { ImportOnce(data, size, extension); });
 }
 
 }  // namespace kavfuzz

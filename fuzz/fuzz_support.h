@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kavlib1/kavlib1.h"
@@ -40,8 +41,18 @@ struct LiveSnapshot {
 // plain DIB.
 void CheckPackedDib(HGLOBAL dib, bool exact, const char* from);
 
+// Runs `run` as it is, then once more with one platform call failing (the kind and the number
+// chosen by a hash of the input among the calls the first run made), so that the fuzzer reaches the
+// failure paths too and every input stays repeatable. Only calls made between BeginLibraryCalls
+// and EndLibraryCalls count and fail, so the harness's own checks never do.
+void RunAndFailOneCall(const uint8_t* data, size_t size, const std::function<void()>& run);
+void BeginLibraryCalls();
+void EndLibraryCalls();
+
 // Reads the input through INPUTAFILE as a file with this extension, checks what it hands out
 // (by its kind), frees it and checks that nothing else is left.
+void ImportOnce(const uint8_t* data, size_t size, const char* extension);
+// ImportOnce, and again with one platform call failing.
 void ImportThroughDispatcher(const uint8_t* data, size_t size, const char* extension);
 
 }  // namespace kavfuzz

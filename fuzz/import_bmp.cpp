@@ -1,14 +1,17 @@
 // A bitmap file through INPUTAFILE (READDIB, a packed DIB; .dib files take the same reader), and
-// through READBMP, the quick loader that keeps everything behind the file header as it is.
+// through READBMP, the quick loader that keeps everything behind the file header as it is; both
+// again with one platform call failing.
 #include "fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  kavfuzz::ImportThroughDispatcher(data, size, "bmp");
+namespace {
 
+void ReadWholeFile(const uint8_t* data, size_t size) {
   std::string path = kavfuzz::WriteInput(data, size, "bmp");
   kavfuzz::LiveSnapshot before = kavfuzz::LiveSnapshot::Now();
   HGLOBAL block = 0;
+  kavfuzz::BeginLibraryCalls();
   BOOL read = READBMP(0, path.c_str(), "fuzz.bmp", &block);
+  kavfuzz::EndLibraryCalls();
   if (read != 0 && read != 1) kavfuzz::Fail("READBMP gives neither 0 nor 1");
   if (read) {
     if (GlobalSize(block) != size + 1) kavfuzz::Fail("READBMP's block is not the file's length + 1");
@@ -18,5 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kavfuzz::Fail("READBMP fails and hands out a block");
   }
   before.CheckUnchanged("READBMP");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kavfuzz::RunAndFailOneCall(data, size, [&] {
+    kavfuzz::ImportOnce(data, size, "bmp");
+    ReadWholeFile(data, size);
+  });
   return 0;
 }
