@@ -96,7 +96,7 @@ void DrawOnce(const uint8_t* p, const uint8_t* dib_bytes, size_t dib_size) {
   DIBINFO(dib, &info);
   kavfuzz::EndLibraryCalls();
   if (palette != 0) DeleteObject(palette);
-  kavfuzz::CheckPackedDib(dib, false, "the fuzzed DIB");
+  kavfuzz::CheckPackedDib(dib, kavfuzz::DibBlock::kAsStored, "the fuzzed DIB");
 
   SelectObject(dc, old);
   ReadBack(screen, bitmap, p, dib_bytes, dib_size);
@@ -105,7 +105,7 @@ void DrawOnce(const uint8_t* p, const uint8_t* dib_bytes, size_t dib_size) {
   HGLOBAL converted = DIBFROMBITMAP(bitmap, kCompressions[(p[9] >> 2) & 3], kBitCounts[(p[9] >> 4) & 7], 0);
   kavfuzz::EndLibraryCalls();
   if (converted != 0) {
-    kavfuzz::CheckPackedDib(converted, true, "DIBFROMBITMAP");
+    kavfuzz::CheckPackedDib(converted, kavfuzz::DibBlock::kAtLeast, "DIBFROMBITMAP");
     GlobalFree(converted);
   }
 

@@ -19,6 +19,10 @@ const char* const kKindNames[KAV_LIVE_KIND_COUNT] = {"global",   "local",   "fil
 
 uint64_t boxes = 0;
 
+// DIBs whose pixels take more than this are only checked against their block, not decoded: the
+// decoder's bounds are the same for a large picture as for a small one, and the fuzzer stays fast.
+constexpr uint64_t kLargestDecode = 8u << 20;
+
 int CountBox(void*, HWND, const char*, const char*, UINT) {
   ++boxes;
   return IDOK;
@@ -74,6 +78,14 @@ BlockCopy CopyBlock(HGLOBAL block, const char* from) {
 
 void CheckUnlocked(HGLOBAL block, const char* from) {
   if ((GlobalFlags(block) & GMEM_LOCKCOUNT) != 0) Fail("a block is handed out locked", from);
+}
+
+// What a host does next with a DIB: its header and its palette.
+void UseDib(HGLOBAL dib) {
+  BITMAPINFOHEADER info;
+  DIBINFO(dib, &info);
+  HPALETTE palette = CREATEDIBPALETTE(dib);
+  if (palette != 0) DeleteObject(palette);
 }
 
 void CheckText(HGLOBAL text, size_t input_size, bool whole_file, const char* from) {
@@ -202,10 +214,10 @@ void LiveSnapshot::CheckUnchanged(const char* after) const {
   if (!changes.empty()) Fail((std::string("objects left behind after ") + after).c_str(), changes);
 }
 
-void CheckPackedDib(HGLOBAL dib, bool exact, const char* from) {
+void CheckPackedDib(HGLOBAL dib, DibBlock shape, const char* from) {
   BlockCopy copy = CopyBlock(dib, from);
   const uint8_t* p = copy.bytes.get();
-  if (exact) {
+  if (shape != DibBlock::kAsStored) {
     if (copy.size < sizeof(BITMAPINFOHEADER)) Fail("a DIB block is shorter than its header", from);
     BITMAPINFOHEADER bi;
     std::memcpy(&bi, p, sizeof bi);
@@ -218,8 +230,9 @@ void CheckPackedDib(HGLOBAL dib, bool exact, const char* from) {
     if (bi.biWidth < 0 || bi.biHeight < 0) Fail("a DIB built here has a negative dimension", fields);
     if (PALETTESIZE(&bi) != DIBNUMCOLORS(&bi) * sizeof(RGBQUAD))
       Fail("a DIB's table is not its colours", fields);
-    if (uint64_t{sizeof bi} + PALETTESIZE(&bi) + bi.biSizeImage != copy.size) {
-      Fail("a DIB block does not hold exactly its header, table and bits", fields);
+    uint64_t described = uint64_t{sizeof bi} + PALETTESIZE(&bi) + bi.biSizeImage;
+    if (shape == DibBlock::kExact ? described != copy.size : described > copy.size) {
+      Fail("a DIB block does not hold its header, table and bits", fields);
     }
     bool plain = bi.biCompression == BI_RGB &&
                  (bi.biBitCount == 1 || bi.biBitCount == 4 || bi.biBitCount == 8 || bi.biBitCount == 24);
@@ -232,7 +245,7 @@ void CheckPackedDib(HGLOBAL dib, bool exact, const char* from) {
   LONG width = 0, height = 0;
   if (KavDibSize(p, copy.size, &width, &height)) {
     uint64_t rgb_bytes = uint64_t(uint32_t(width)) * uint32_t(height) * 3;
-    if (rgb_bytes != 0 && rgb_bytes <= (32u << 20)) {
+    if (rgb_bytes != 0 && rgb_bytes <= kLargestDecode) {
       std::vector<BYTE> rgb(static_cast<size_t>(rgb_bytes));
       KavDecodePackedDib(p, copy.size, rgb.data(), rgb.size());
     }
@@ -254,12 +267,14 @@ void ImportOnce(const uint8_t* data, size_t size, const char* extension) {
     if (!clipboard) Fail("a palette is handed out by a reader other than the clipboard's");
     if (!DeleteObject(palette)) Fail("a palette handed out is no palette");
   }
+  if (result == 0 && !clipboard && kind != 0xFFFF) Fail("a failed import writes the result kind", name);
   if (result != 0) {
     const char* from = name.c_str();
     switch (kind) {
       case CF_DIB:
         CheckUnlocked(result, from);
-        CheckPackedDib(result, !clipboard, from);
+        CheckPackedDib(result, clipboard ? DibBlock::kAsStored : DibBlock::kExact, from);
+        UseDib(result);
         GlobalFree(result);
         break;
       case CF_TEXT:

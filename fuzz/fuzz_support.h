@@ -35,11 +35,18 @@ struct LiveSnapshot {
   void CheckUnchanged(const char* after) const;
 };
 
-// Checks a packed DIB held in a block: it decodes, or is refused, reading only its own bytes.
-// `exact` also asks what every DIB the library builds keeps: a 40-byte header, and a block that holds
-// exactly the header, the colour table and biSizeImage bytes of bits, enough for every row of a
-// plain DIB.
-void CheckPackedDib(HGLOBAL dib, bool exact, const char* from);
+// What a packed DIB's block must hold beyond a DIB that decodes, or is refused, reading only its
+// own bytes.
+enum class DibBlock {
+  kAsStored,  // nothing more: the clipboard's DIBs and the host's are their bytes as they are
+  // A DIB built here: a 40-byte header, sizes of at least 0, and a block that holds the header,
+  // the colour table and biSizeImage bytes of bits, enough for every row of a plain DIB; kExact
+  // nothing more, kAtLeast possibly more (DIBFROMBITMAP keeps the room it estimated for
+  // run-length bits).
+  kExact,
+  kAtLeast,
+};
+void CheckPackedDib(HGLOBAL dib, DibBlock shape, const char* from);
 
 // Runs `run` as it is, then once more with one platform call failing (the kind and the number
 // chosen by a hash of the input among the calls the first run made), so that the fuzzer reaches the
