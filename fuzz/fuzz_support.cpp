@@ -131,6 +131,7 @@ struct FaultPlan {
   uint32_t remaining = 0;  // calls of that kind to go, the failing one included; 0 once it failed
 };
 FaultPlan plan;
+bool every_failure = false;
 
 uint64_t Hash(const uint8_t* data, size_t size) {
   uint64_t h = 14695981039346656037u;
@@ -139,6 +140,10 @@ uint64_t Hash(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+void SetEveryFailure(bool every) {
+  every_failure = every;
+}
 
 void BeginLibraryCalls() {
   KavResetCallCounts();
@@ -161,6 +166,20 @@ void RunAndFailOneCall(const uint8_t* data, size_t size, const std::function<voi
   run();
   uint64_t total = 0;
   for (uint32_t c : plan.counts) total += c;
+  if (every_failure) {
+    FaultPlan recorded = plan;
+    for (int k = 0; k < KAV_CALL_KIND_COUNT; ++k) {
+      for (uint32_t n = 1; n <= recorded.counts[k]; ++n) {
+        plan = FaultPlan();
+        plan.mode = FaultPlan::kInject;
+        plan.kind = static_cast<KavCall>(k);
+        plan.remaining = n;
+        run();
+      }
+    }
+    plan = FaultPlan();
+    return;
+  }
   if (total != 0) {
     uint64_t pick = Hash(data, size) % total;
     int k = 0;

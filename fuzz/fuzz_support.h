@@ -54,6 +54,9 @@ void CheckPackedDib(HGLOBAL dib, DibBlock shape, const char* from);
 // and EndLibraryCalls count and fail, so the harness's own checks never do.
 void RunAndFailOneCall(const uint8_t* data, size_t size, const std::function<void()>& run);
 void BeginLibraryCalls();
+// Makes RunAndFailOneCall run once more for every platform call of the first run, each time with
+// that call failing (the replay driver's --every-failure).
+void SetEveryFailure(bool every);
 void EndLibraryCalls();
 
 // Reads the input through INPUTAFILE as a file with this extension, checks what it hands out

@@ -1,10 +1,12 @@
 // Replays a fuzz harness over files, without any fuzzing: each file named, and every file of each
 // folder named (recursively, in name order). The harness aborts on what it finds wrong.
 //
-//   replay [--ext bmp,dib] [--optional] PATH...
-// Both options apply to the path that follows them: --ext keeps only the files of that folder whose
+//   replay [--ext bmp,dib] [--optional] [--every-failure] PATH...
+// The options apply to the path that follows them: --ext keeps only the files of that folder whose
 // names end in one of the extensions; --optional lets it be absent (the corpus of real files, which
-// not every checkout has).
+// not every checkout has); --every-failure runs each input once more for every platform call the
+// library makes for it, with that call failing (in place of the one failure the input's bytes
+// choose).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -68,6 +72,10 @@ int main(int argc, char** argv) {
       optional = true;
       continue;
     }
+    if (arg == "--every-failure") {
+      kavfuzz::SetEveryFailure(true);
+      continue;
+    }
     fs::path path = arg;
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
@@ -91,6 +99,7 @@ int main(int argc, char** argv) {
     }
     optional = false;
     extensions.clear();
+    kavfuzz::SetEveryFailure(false);
   }
   std::printf("replay: %zu inputs, no fault\n", replayed);
   return 0;
