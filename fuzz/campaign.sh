@@ -4,10 +4,10 @@
 #   fuzz/campaign.sh BUILD_DIR WORK_DIR [SECONDS] [HARNESS...]
 #
 # BUILD_DIR is a build configured with -DKAVLIB1_FUZZ=ON (the kavlib1_fuzzers target is built
-# here); WORK_DIR, outside the project, gets one folder per harness: seeds/ (the samples and the
-# corpus of real files of its formats, when the corpus is beside the project), corpus/ (what the
-# fuzzer adds), artifacts/ (the inputs it reports) and a log. Each harness runs SECONDS (default
-# 300) in fork mode, so that a crash is kept and the fuzzing goes on.
+# here); WORK_DIR, outside the project, gets one folder per harness: seeds/ (the samples, the
+# harness's fuzz/seeds/ and the corpus of real files of its formats, when the corpus is beside the
+# project), corpus/ (what the fuzzer adds), artifacts/ (the inputs it reports) and a log. Each
+# harness runs SECONDS (default 300) in fork mode, so that a crash is kept and the fuzzing goes on.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -42,6 +42,7 @@ for h in "${harnesses[@]}"; do
   for e in $extensions; do
     for f in "$root"/samples/*."$e"; do if [ -f "$f" ]; then cp "$f" "$work/$h/seeds/"; fi; done
   done
+  for f in "$root"/fuzz/seeds/"$h"/*; do if [ -f "$f" ]; then cp "$f" "$work/$h/seeds/"; fi; done
   for d in $folders; do
     [ -d "$corpus/$d" ] || continue
     for f in "$corpus/$d"/*; do if [ -f "$f" ]; then cp "$f" "$work/$h/seeds/$d-$(basename "$f")"; fi; done
