@@ -2,6 +2,8 @@
 // folder named (recursively, in name order). The harness aborts on what it finds wrong.
 //
 //   replay [--ext bmp,dib] [--optional] [--every-failure] PATH...
+// A PATH of the form corpus:FOLDER names a folder of the corpus of real files: in the folder that
+// the environment's KAVLIB1_CORPUS_DIR names, or else in the one this driver was built with.
 // The options apply to the path that follows them: --ext keeps only the files of that folder whose
 // names end in one of the extensions; --optional lets it be absent (the corpus of real files, which
 // not every checkout has); --every-failure runs each input once more for every platform call the
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +48,14 @@ std::vector<std::string> Split(const std::string& list) {
   return out;
 }
 
+fs::path CorpusFolder(const std::string& folder) {
+  const char* dir = std::getenv("KAVLIB1_CORPUS_DIR");
+#ifdef KAVLIB1_CORPUS_DIR
+  if (!dir || !dir[0]) dir = KAVLIB1_CORPUS_DIR;
+#endif
+  return dir && dir[0] ? fs::path(dir) / folder : fs::path();
+}
+
 bool Replay(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -76,7 +87,7 @@ int main(int argc, char** argv) {
       kavfuzz::SetEveryFailure(true);
       continue;
     }
-    fs::path path = arg;
+    fs::path path = arg.rfind("corpus:", 0) == 0 ? CorpusFolder(arg.substr(7)) : fs::path(arg);
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
       std::vector<fs::path> files;
