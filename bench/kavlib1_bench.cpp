@@ -335,6 +335,7 @@ void NewBlockCopy(benchmark::State& state, size_t bytes) {
 // The console report, then each case's throughput against the memcpy of its size.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -424,10 +425,21 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
 
+  // The ratio table follows the console report; another format (json, csv) is left as it is.
+  bool console = true, colour = isatty(STDOUT_FILENO) != 0;
+  for (const char* arg : args) {
+    std::string a = arg;
+    if (a.rfind("--benchmark_format=", 0) == 0) console = a == "--benchmark_format=console";
+    if (a.rfind("--benchmark_color=", 0) == 0) colour = a == "--benchmark_color=true";
+  }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (console) {
+    RatioReporter reporter(colour ? RatioReporter::OO_Defaults : RatioReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   benchmark::Shutdown();
   fs::remove_all(dir, error);
   return 0;
