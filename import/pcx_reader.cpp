@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "dib/dib_header.h"
@@ -208,6 +209,41 @@ class ScanLineWriter {
     x_ += n;
   }
 
+  // Decodes the bytes from `at` on while every run or literal surely fits in the scan line and
+  // its bytes are buffered, and returns where it stopped. Each step takes eight bytes: the
+  // literals before the first run header among them are copied at once, then that run is stored
+  // (up to 8 bytes as one word). Literals and runs alternate at random in a photo, so the step
+  // tells them apart by arithmetic, not by a branch per byte. It stops 72 bytes before the end of
+  // the line (8 literals, then a run of at most 63), so the line never ends in here; bytes
+  // written past what a step decodes are written again by the next.
+  const BYTE* DecodeWithRoom(const BYTE* at, const BYTE* stop) {
+    const size_t limit = line_bytes_ > kRoomNeeded ? line_bytes_ - kRoomNeeded : 0;
+    size_t x = x_;
+    BYTE* const out = out_;
+    while (x < limit && stop - at >= 10) {
+      uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      std::memcpy(out + x, at, sizeof word);
+      const uint64_t headers = word & (word << 1) & 0x8080808080808080ull;          // bytes from 0xC0 on
+      const size_t literals = static_cast<size_t>(std::countr_zero(headers)) >> 3;  // 8 when none
+      const size_t is_run = headers != 0;
+      at += literals;
+      x += literals;
+      const size_t count = is_run * (at[0] & 0x3Fu);
+      const BYTE value = at[1];
+      at += 2 * is_run;
+      if (count > 8) {
+        std::memset(out + x, value, count);
+      } else {
+        uint64_t pattern = value * 0x0101010101010101ull;
+        std::memcpy(out + x, &pattern, sizeof pattern);
+      }
+      x += count;
+    }
+    x_ = x;
+    return at;
+  }
+
   // Ends a full scan line; true when it was the last one.
   bool EndLine() {
     if (!in_place_) PlaceLine(layout_, line_, row_);
@@ -226,6 +262,7 @@ class ScanLineWriter {
   }
 
  private:
+  static constexpr size_t kRoomNeeded = 72;
   const PcxLayout& layout_;
   const size_t line_bytes_;
   const bool in_place_;
@@ -276,6 +313,8 @@ bool DecodeRows(BufferedReader& reader, const PcxLayout& layout, BYTE* bits, BYT
     const BYTE* const stop = piece + buffered;
     RunEnd end = RunEnd::kMore;
     while (at < stop && end == RunEnd::kMore) {
+      at = writer.DecodeWithRoom(at, stop);
+      if (at == stop) break;
       if (*at < 0xC0) {
         size_t readable = static_cast<size_t>(stop - at);
         size_t n = LiteralStretch(at, std::min(readable, writer.room()));

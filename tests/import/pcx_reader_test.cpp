@@ -523,6 +523,71 @@ TEST_F(PcxReaderTest, RunsAndLiteralsCrossTheEndsOfTheReadersPieces) {
   EXPECT_TRUE(presenter_.boxes().empty()) << "bytes after the last line are not read";
 }
 
+// The run-length data decoded a byte at a time, as the format describes it: `lines` scan lines of
+// `line` bytes, top line first; runs go on into the next line, and what the data does not reach is 0.
+std::vector<uint8_t> DecodeByteByByte(const std::vector<uint8_t>& data, size_t line, size_t lines) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < data.size() && out.size() < line * lines; ++i) {
+    size_t count = 1;
+    if (data[i] >= 0xC0) {
+      if (++i == data.size()) break;
+      count = data[i - 1] & 0x3Fu;
+    }
+    for (size_t k = 0; k < count && out.size() < line * lines; ++k) out.push_back(data[i]);
+  }
+  out.resize(line * lines, 0);
+  return out;
+}
+
+TEST_F(PcxReaderTest, WideLinesDecodeAsTheFormatSaysWhereverTheDataEnds) {
+  // Lines wide enough to be decoded several bytes at a time, in every kind of step: stretches of
+  // literals, bytes from 0xC0 on written as runs of 1, runs of 0, short runs and runs up to 63,
+  // runs across the ends of lines, then the data cut at places inside and between the steps.
+  const size_t width = 301, lines = 4;
+  std::vector<uint8_t> data;
+  size_t decoded = 0;
+  for (uint32_t i = 1; decoded + 64 < width * lines; ++i) {
+    uint32_t kind = (i * 2654435761u) >> 29;  // 0 to 7, in no order
+    uint8_t value = static_cast<uint8_t>(i * 37);
+    if (kind <= 2) {  // literals
+      for (uint32_t k = 0; k <= kind * 3; ++k, ++decoded)
+        data.push_back(static_cast<uint8_t>((value + k) % 0xC0));
+    } else if (kind == 3) {  // a byte that reads as a run header
+      data.insert(data.end(), {0xC1, static_cast<uint8_t>(0xC0 | (i & 0x3F))});
+      decoded += 1;
+    } else if (kind == 4) {  // a run of 0
+      data.insert(data.end(), {0xC0, value});
+    } else {  // runs of 2 to 63
+      uint8_t count = static_cast<uint8_t>(kind == 7 ? 9 + i % 55 : 2 + i % 7);
+      data.insert(data.end(), {static_cast<uint8_t>(0xC0 | count), value});
+      decoded += count;
+    }
+  }
+  while (decoded < width * lines) data.push_back(static_cast<uint8_t>(decoded++ % 0xC0));
+
+  for (size_t cut :
+       {data.size(), data.size() / 2, data.size() / 2 + 1, data.size() / 3 + 5, size_t{200}, size_t{11}}) {
+    presenter_.clear();
+    Pcx pcx;
+    pcx.xmax = static_cast<int>(width) - 1;
+    pcx.ymax = static_cast<int>(lines) - 1;
+    pcx.bytes_per_line = static_cast<int>(width) + 1;  // even, one byte beyond the row's pixels
+    pcx.data.assign(data.begin(), data.begin() + static_cast<long>(cut));
+    std::vector<uint8_t> want = DecodeByteByByte(pcx.data, width + 1, lines);
+    BOOL ok = 0;
+    Dib dib = Read(pcx.File(), &ok);
+    ASSERT_EQ(ok, 1) << "cut at " << cut;
+    const size_t row_size = 304;  // 301 bytes, padded to a multiple of 4
+    for (size_t y = 0; y < lines; ++y) {
+      std::vector<uint8_t> line(want.begin() + static_cast<long>(y * (width + 1)),
+                                want.begin() + static_cast<long>((y + 1) * (width + 1)));
+      line.resize(row_size, 0);
+      EXPECT_EQ(dib.row(lines - 1 - y, row_size), line) << "cut at " << cut << ", scan line " << y;
+    }
+    EXPECT_TRUE(presenter_.boxes().empty()) << "cut at " << cut;
+  }
+}
+
 TEST_F(PcxReaderTest, LargePicturesAreReadInLargePieces) {
   Pcx pcx;
   pcx.xmax = 639;
