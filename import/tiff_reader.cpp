@@ -279,7 +279,17 @@ void BuildPlainRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size,
   const DWORD whole = Smallest(width, PixelsWithin(scan_size, 24), fit);
   BYTE* out = row;
   const BYTE* in = scan;
-  for (DWORD p = 0; p < whole; ++p, in += 3, out += 3) {
+  // Red, green, blue become blue, green, red by one 4-byte load, a byte swap and one 4-byte store
+  // a pixel; the fourth byte each moves is the next pixel's first, read and written again with
+  // it. The last pixel goes byte by byte: the scan line and the row may end with it.
+  DWORD p = 0;
+  for (; p + 1 < whole; ++p, in += 3, out += 3) {
+    uint32_t rgb;
+    std::memcpy(&rgb, in, sizeof rgb);
+    const uint32_t bgr = __builtin_bswap32(rgb) >> 8;
+    std::memcpy(out, &bgr, sizeof bgr);
+  }
+  for (; p < whole; ++p, in += 3, out += 3) {
     out[0] = in[2];
     out[1] = in[1];
     out[2] = in[0];
