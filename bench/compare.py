@@ -126,7 +126,7 @@ def main():
             for path in files:
                 ours = instructions([tool, "info", path])
                 decoder = netpbm_decoder(path)
-                theirs = instructions(["sh", "-c", f"{decoder} '{path}' > /dev/null 2>&1"]) if decoder and which(decoder) else None
+                theirs = instructions([decoder, path]) if decoder and which(decoder) else None
                 ratio = f"{theirs / ours:.2f}" if ours and theirs else "-"
                 print(f"{os.path.basename(path):28} {ours or '-':>14} {theirs or '-':>14} {ratio:>7}")
 
