@@ -195,38 +195,41 @@ bool WriteFiles(const fs::path& dir, std::vector<FileCase>* files) {
     const std::string tag = kavbench::ContentName(content);
     kavbench::Picture p = kavbench::MakePicture(kWidth, kHeight, content);
     kavbench::Picture small = kavbench::MakePicture(kBmp24Width, kBmp24Height, content);
-    auto add = [&](const std::string& file, const std::string& reader, bool written) {
+    // Writes <name>-<content>.<ext> with `write` and lists it for `reader`.
+    auto add = [&](const std::string& name, const char* ext, const char* reader, auto write) {
+      const std::string file = name + "-" + tag + "." + ext;
+      const bool written = write((dir / file).string());
       ok = ok && written;
       files->push_back({file, reader});
     };
-    add("pcx1-" + tag + ".pcx", "READPCX",
-        kavbench::WritePcx((dir / ("pcx1-" + tag + ".pcx")).string(), p, PcxLayout::kMono));
-    add("pcx4planes-" + tag + ".pcx", "READPCX",
-        kavbench::WritePcx((dir / ("pcx4planes-" + tag + ".pcx")).string(), p, PcxLayout::kFourPlanes));
-    add("pcx8-" + tag + ".pcx", "READPCX",
-        kavbench::WritePcx((dir / ("pcx8-" + tag + ".pcx")).string(), p, PcxLayout::kIndexed));
-    add("pcx24-" + tag + ".pcx", "READPCX",
-        kavbench::WritePcx((dir / ("pcx24-" + tag + ".pcx")).string(), p, PcxLayout::kRgb));
-    add("bmp8-" + tag + ".bmp", "READBMP",
-        kavbench::WriteBmp((dir / ("bmp8-" + tag + ".bmp")).string(), p, 8, false));
-    add("bmp8rle-" + tag + ".bmp", "READDIB",
-        kavbench::WriteBmp((dir / ("bmp8rle-" + tag + ".bmp")).string(), p, 8, true));
-    add("tif8-" + tag + ".tif", "READTIF",
-        kavbench::WriteTiff((dir / ("tif8-" + tag + ".tif")).string(), p, 8, 1));
-    add("tif8lzw-" + tag + ".tif", "READTIF",
-        kavbench::WriteTiff((dir / ("tif8lzw-" + tag + ".tif")).string(), p, 8, 5));
-    add("tif8packbits-" + tag + ".tif", "READTIF",
-        kavbench::WriteTiff((dir / ("tif8packbits-" + tag + ".tif")).string(), p, 8, 32773));
-    add("tif24lzw-" + tag + ".tif", "READTIF",
-        kavbench::WriteTiff((dir / ("tif24lzw-" + tag + ".tif")).string(), small, 24, 5));
-    add("tif1g4-" + tag + ".tif", "READTIF",
-        kavbench::WriteTiff((dir / ("tif1g4-" + tag + ".tif")).string(), p, 1, 4));
-    add("bmp24-" + tag + ".bmp", "READBMP",
-        kavbench::WriteBmp((dir / ("bmp24-" + tag + ".bmp")).string(), small, 24, false));
-    add("dib24-" + tag + ".bmp", "READDIB",
-        kavbench::WriteBmp((dir / ("dib24-" + tag + ".bmp")).string(), p, 24, false));
-    add("tif24-" + tag + ".tif", "READTIF",
-        kavbench::WriteTiff((dir / ("tif24-" + tag + ".tif")).string(), small, 24, 1));
+    add("pcx1", "pcx", "READPCX",
+        [&](const std::string& path) { return kavbench::WritePcx(path, p, PcxLayout::kMono); });
+    add("pcx4planes", "pcx", "READPCX",
+        [&](const std::string& path) { return kavbench::WritePcx(path, p, PcxLayout::kFourPlanes); });
+    add("pcx8", "pcx", "READPCX",
+        [&](const std::string& path) { return kavbench::WritePcx(path, p, PcxLayout::kIndexed); });
+    add("pcx24", "pcx", "READPCX",
+        [&](const std::string& path) { return kavbench::WritePcx(path, p, PcxLayout::kRgb); });
+    add("bmp8", "bmp", "READBMP",
+        [&](const std::string& path) { return kavbench::WriteBmp(path, p, 8, false); });
+    add("bmp8rle", "bmp", "READDIB",
+        [&](const std::string& path) { return kavbench::WriteBmp(path, p, 8, true); });
+    add("tif8", "tif", "READTIF",
+        [&](const std::string& path) { return kavbench::WriteTiff(path, p, 8, 1); });
+    add("tif8lzw", "tif", "READTIF",
+        [&](const std::string& path) { return kavbench::WriteTiff(path, p, 8, 5); });
+    add("tif8packbits", "tif", "READTIF",
+        [&](const std::string& path) { return kavbench::WriteTiff(path, p, 8, 32773); });
+    add("tif24lzw", "tif", "READTIF",
+        [&](const std::string& path) { return kavbench::WriteTiff(path, small, 24, 5); });
+    add("tif1g4", "tif", "READTIF",
+        [&](const std::string& path) { return kavbench::WriteTiff(path, p, 1, 4); });
+    add("bmp24", "bmp", "READBMP",
+        [&](const std::string& path) { return kavbench::WriteBmp(path, small, 24, false); });
+    add("dib24", "bmp", "READDIB",
+        [&](const std::string& path) { return kavbench::WriteBmp(path, p, 24, false); });
+    add("tif24", "tif", "READTIF",
+        [&](const std::string& path) { return kavbench::WriteTiff(path, small, 24, 1); });
   }
   files->push_back({"records.wmf", "READWMF"});
   ok = ok && kavbench::WriteWmf((dir / "records.wmf").string(), 4000000);
