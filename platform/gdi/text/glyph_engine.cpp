@@ -1,6 +1,5 @@
 #include "platform/gdi/text/glyph_engine.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -14,6 +13,8 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+
+#include "platform/gdi/text/font_config.h"
 
 namespace kav::platform::text {
 namespace {
@@ -53,10 +54,6 @@ struct MatchedFace {
   bool embolden = false;
   bool oblique = false;
 };
-
-bool SameFamily(const char* a, const char* b) {
-  return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(a), reinterpret_cast<const FcChar8*>(b)) == 0;
-}
 
 // The weights of the lowercase letters and the space, in thousandths, by which the OS/2 tables of
 // Windows 3.1's faces averaged their widths. Later tables average every glyph a face has, which
@@ -161,53 +158,32 @@ class Engine {
   }
 
  private:
+  // Made on the first text a process draws, so pictures without text never start fontconfig.
   Engine() {
     library_ok_ = FT_Init_FreeType(&library_) == 0;
-    fontconfig_ok_ = FcInit() == FcTrue;
+    config_ = ProcessConfig();
   }
   ~Engine() {
     for (FT_Face face : faces_) FT_Done_Face(face);
     if (library_ok_) FT_Done_FreeType(library_);
     // Fontconfig's configuration and caches go with the process's other objects, not leaked.
-    if (fontconfig_ok_) FcFini();
+    if (config_) FcConfigDestroy(config_);
+    FcFini();
   }
 
   static FT_Pos EmboldenStrength(int32_t em_y) { return std::max<FT_Pos>(64, em_y / 24); }
 
   MatchedFace Lookup(const std::string& family, const char* generic, bool bold, bool italic, bool exact) {
-    MatchedFace none;
-    if (!library_ok_ || !fontconfig_ok_ || family.empty()) return none;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return none;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (generic) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return none;
-
     MatchedFace matched;
-    FcChar8* file = nullptr;
-    FcChar8* matched_family = nullptr;
-    int index = 0;
-    bool family_ok = !exact || (FcPatternGetString(match, FC_FAMILY, 0, &matched_family) == FcResultMatch &&
-                                SameFamily(reinterpret_cast<const char*>(matched_family), family.c_str()));
-    if (family_ok && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      matched.id = OpenFace(reinterpret_cast<const char*>(file), index);
-      // The face's own style, not the match's: fontconfig reports the style asked for when it
-      // would make it up itself.
-      if (FT_Face face = FaceAt(matched.id)) {
-        matched.embolden = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-        matched.oblique = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
-      }
+    FaceFile file;
+    if (!library_ok_ || !FindFace(config_, family, generic, bold, italic, exact, &file)) return matched;
+    matched.id = OpenFace(file.path.c_str(), file.index);
+    // The face's own style, not the match's: fontconfig reports the style asked for when it would
+    // make it up itself.
+    if (FT_Face face = FaceAt(matched.id)) {
+      matched.embolden = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+      matched.oblique = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
     }
-    FcPatternDestroy(match);
     return matched;
   }
 
@@ -277,8 +253,8 @@ class Engine {
   }
 
   bool library_ok_ = false;
-  bool fontconfig_ok_ = false;
   FT_Library library_ = nullptr;
+  FcConfig* config_ = nullptr;
   std::vector<FT_Face> faces_;
   std::vector<std::pair<int32_t, int32_t>> sizes_;
   std::vector<double> average_widths_;
