@@ -280,9 +280,12 @@ bool ScaledFont::Open(const FontRequest& request) {
   if (main.id < 0)
     main = engine.Match(request.face.family, request.face.generic, request.bold, request.italic, false);
   if (main.id < 0) return false;
-  MatchedFace fallback = engine.Match(kFallbackFamily, "sans-serif", request.bold, request.italic, false);
   main_ = {main.id, main.embolden, main.oblique};
-  fallback_ = fallback.id >= 0 ? Face{fallback.id, fallback.embolden, fallback.oblique} : main_;
+  // The fallback is found when a character first needs it: most text never does, and each match
+  // weighs every installed face.
+  fallback_ = {kNotMatched, false, false};
+  bold_ = request.bold;
+  italic_ = request.italic;
   table_ = request.face.table;
   angle_ = ((request.escapement % 3600) + 3600) % 3600;
 
@@ -326,6 +329,10 @@ bool ScaledFont::Locate(uint8_t code, const Face** face, uint32_t* index) const 
     Engine& engine = Engine::Get();
     char32_t ch = CodeToUnicode(table_, code);
     uint32_t found = ch ? FT_Get_Char_Index(engine.FaceAt(main_.id), ch) : 0;
+    if (found == 0 && ch != 0 && fallback_.id == kNotMatched) {
+      MatchedFace fallback = engine.Match(kFallbackFamily, "sans-serif", bold_, italic_, false);
+      fallback_ = fallback.id >= 0 ? Face{fallback.id, fallback.embolden, fallback.oblique} : main_;
+    }
     if (found == 0 && ch != 0 && fallback_.id != main_.id) {
       uint32_t in_fallback = FT_Get_Char_Index(engine.FaceAt(fallback_.id), ch);
       if (in_fallback != 0) found = in_fallback | kInFallback;

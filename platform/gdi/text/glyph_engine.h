@@ -80,8 +80,12 @@ class ScaledFont {
   static constexpr uint32_t kInFallback = 0x80000000u;
   static constexpr uint32_t kNothing = 0x7FFFFFFFu;
 
+  static constexpr int kNotMatched = -2;
+
   Face main_;
-  Face fallback_;
+  mutable Face fallback_;  // matched on first use
+  bool bold_ = false;
+  bool italic_ = false;
   CodeTable table_ = CodeTable::kAnsi;
   int32_t em_x_ = 0;  // 26.6 pixels
   int32_t em_y_ = 0;
