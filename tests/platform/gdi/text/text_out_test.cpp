@@ -380,6 +380,20 @@ TEST(TextOut, ControlCodesTakeNoRoomACharacterNoFontHasShowsABox) {
   EXPECT_NE(pixels("H\x81"), pixels("H"));
 }
 
+// Byte 0x22 of the Symbol table is "for all", which Liberation Sans lacks: in Arial it comes from
+// DejaVu Sans in the font's weight, the same ink as the Symbol font (DejaVu Sans itself) draws.
+TEST(TextOut, ACharacterTheFaceLacksComesFromTheFallbackInItsWeight) {
+  SKIP_WITHOUT_FONTS();
+  if (!kav::platform::text::FamilyInstalled("DejaVu Sans")) GTEST_SKIP() << "no DejaVu Sans";
+  for (int weight : {FW_NORMAL, FW_BOLD}) {
+    const InkBox arial = Draw(Face("Arial", -30, weight, SYMBOL_CHARSET), "\x22");
+    const InkBox symbol = Draw(Face("Symbol", -30, weight), "\x22");
+    EXPECT_EQ(arial.width(), symbol.width()) << weight;
+    EXPECT_EQ(arial.height(), symbol.height()) << weight;
+    EXPECT_EQ(arial.pixels, symbol.pixels) << weight;
+  }
+}
+
 TEST(TextOut, AFaceNoFontHasFallsBackBySortOfFace) {
   SKIP_WITHOUT_FONTS();
   auto pixels = [](const LOGFONT& lf) {
