@@ -5,9 +5,22 @@
 namespace kav::platform {
 namespace {
 
+// An edge from its upper end down, with the rows its crossings are taken on.
 struct Edge {
   int64_t x0, y0, x1, y1;  // y0 < y1
-  int direction;           // +1 downwards as given, -1 upwards
+  int64_t first_row, end_row;
+  int direction;  // +1 downwards as given, -1 upwards
+};
+
+// An edge on the current row: its crossing x = ceil(num / den) kept as x and rem = x * den - num
+// (0 <= rem < den), stepped a row at a time by num += scale * dx without a division.
+struct Active {
+  int64_t x;
+  int64_t rem;
+  int64_t den;
+  int64_t step_x, step_rem;  // scale * dx = step_x * den + step_rem, 0 <= step_rem < den
+  int64_t end_row;
+  int direction;
 };
 
 // ceil(n / d) for d > 0.
@@ -15,83 +28,141 @@ int64_t CeilDiv(int64_t n, int64_t d) {
   return n >= 0 ? (n + d - 1) / d : -((-n) / d);
 }
 
-struct Crossing {
-  int64_t x;  // the first pixel column at or right of the crossing
-  int direction;
+// floor(n / d) for d > 0.
+int64_t FloorDiv(int64_t n, int64_t d) {
+  return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// The edge's crossing of row y: x0 + (y * scale - y0) (x1 - x0) / (y1 - y0), exactly, as the
+// first pixel column at or right of it.
+Active Enter(const Edge& e, int64_t y, int64_t scale) {
+  const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, den = dy * scale;
+  const int64_t num = e.x0 * dy + (y * scale - e.y0) * dx;
+  const int64_t x = CeilDiv(num, den);
+  const int64_t step = scale * dx;
+  const int64_t step_x = FloorDiv(step, den);
+  return {x, x * den - num, den, step_x, step - step_x * den, e.end_row, e.direction};
+}
+
+void Step(Active& a) {
+  a.x += a.step_x;
+  a.rem -= a.step_rem;
+  if (a.rem < 0) {
+    a.rem += a.den;
+    ++a.x;
+  }
+}
+
+// Orders the active edges by x. From one row to the next they keep their order but where two
+// cross, so an insertion sort does little; a row where many cross at once is sorted outright.
+void SortByX(std::vector<Active>& active) {
+  const size_t n = active.size();
+  size_t moves = 0;
+  const size_t budget = 4 * n + 16;
+  for (size_t i = 1; i < n; ++i) {
+    if (active[i - 1].x <= active[i].x) continue;
+    Active a = active[i];
+    size_t j = i;
+    for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
+    active[j] = a;
+    moves += i - j;
+    if (moves > budget) {
+      std::sort(active.begin(), active.end(), [](const Active& p, const Active& q) { return p.x < q.x; });
+      return;
+    }
+  }
+}
+
+// The buffers of one fill, kept from call to call: a wide line fills a polygon for every
+// segment and join.
+struct Scratch {
+  std::vector<Edge> edges;
+  std::vector<Active> active;
+  bool busy = false;
 };
 
 }  // namespace
 
 void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>& counts, bool winding,
                   int64_t scale, int32_t y_lo, int32_t y_hi, const SpanSink& sink) {
-  std::vector<Edge> edges;
-  size_t start = 0;
+  thread_local Scratch kept;
+  Scratch own;
+  Scratch& s = kept.busy ? own : kept;
+  struct Hold {
+    Scratch& s;
+    explicit Hold(Scratch& scratch) : s(scratch) { s.busy = true; }
+    ~Hold() { s.busy = false; }
+  } hold(s);
+  std::vector<Edge>& edges = s.edges;
+  std::vector<Active>& active = s.active;
+  edges.clear();
+  active.clear();
+
   // Within +-2^30 no product below can overflow 64 bits.
   static constexpr int64_t kLimit = int64_t{1} << 30;
   auto clamped = [](const Vertex& v) {
     return Vertex{std::clamp(v.x, -kLimit, kLimit), std::clamp(v.y, -kLimit, kLimit)};
   };
+  // The rows an edge spans: pixel rows whose centre y * scale lies in [y0, y1); only those
+  // within [y_lo, y_hi) are looked at.
+  auto add = [&](const Vertex& a, const Vertex& b, int direction) {
+    Edge e{a.x, a.y, b.x, b.y, CeilDiv(a.y, scale), CeilDiv(b.y, scale), direction};
+    e.first_row = std::max<int64_t>(e.first_row, y_lo);
+    e.end_row = std::min<int64_t>(e.end_row, y_hi);
+    if (e.first_row < e.end_row) edges.push_back(e);
+  };
+  size_t start = 0;
   for (size_t count : counts) {
     if (start + count > vertices.size()) break;
     for (size_t i = 0; i < count; ++i) {
       const Vertex a = clamped(vertices[start + i]);
-      const Vertex b = clamped(vertices[start + (i + 1) % count]);
-      if (a.y == b.y) continue;
+      const Vertex b = clamped(vertices[start + (i + 1 == count ? 0 : i + 1)]);
       if (a.y < b.y)
-        edges.push_back({a.x, a.y, b.x, b.y, 1});
-      else
-        edges.push_back({b.x, b.y, a.x, a.y, -1});
+        add(a, b, 1);
+      else if (a.y > b.y)
+        add(b, a, -1);
     }
     start += count;
   }
   if (edges.empty()) return;
-  // The rows an edge spans: pixel rows whose centre y * scale lies in [y0, y1).
-  auto first_row = [scale](const Edge& e) { return CeilDiv(e.y0, scale); };
-  auto end_row = [scale](const Edge& e) { return CeilDiv(e.y1, scale); };
   std::sort(edges.begin(), edges.end(),
-            [&](const Edge& a, const Edge& b) { return first_row(a) < first_row(b); });
-  int64_t top = std::max<int64_t>(first_row(edges.front()), y_lo);
-  int64_t bottom = y_lo;
-  for (const Edge& e : edges) bottom = std::max(bottom, end_row(e));
-  bottom = std::min<int64_t>(bottom, y_hi);
+            [](const Edge& a, const Edge& b) { return a.first_row < b.first_row; });
 
-  std::vector<size_t> active;
-  std::vector<Crossing> crossings;
   size_t next = 0;
-  for (int64_t y = top; y < bottom; ++y) {
-    while (next < edges.size() && first_row(edges[next]) <= y) active.push_back(next++);
-    std::erase_if(active, [&](size_t i) { return end_row(edges[i]) <= y; });
+  int64_t y = edges.front().first_row;
+  while (true) {
     if (active.empty()) {
-      if (next >= edges.size()) break;
-      continue;
+      if (next == edges.size()) break;
+      y = std::max(y, edges[next].first_row);
     }
-    crossings.clear();
-    const int64_t sy = y * scale;
-    for (size_t i : active) {
-      const Edge& e = edges[i];
-      // x at sy, exactly: x0 + (sy - y0) (x1 - x0) / (y1 - y0); the first pixel centre at or right.
-      int64_t dy = e.y1 - e.y0;
-      int64_t num = e.x0 * dy + (sy - e.y0) * (e.x1 - e.x0);
-      crossings.push_back({CeilDiv(num, dy * scale), e.direction});
-    }
-    std::sort(crossings.begin(), crossings.end(),
-              [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    while (next < edges.size() && edges[next].first_row <= y)
+      active.push_back(Enter(edges[next++], y, scale));
+    SortByX(active);
     const auto row = static_cast<int32_t>(y);
     if (!winding) {
-      for (size_t k = 0; k + 1 < crossings.size(); k += 2)
-        if (crossings[k].x < crossings[k + 1].x)
-          sink(row, static_cast<int32_t>(crossings[k].x), static_cast<int32_t>(crossings[k + 1].x));
+      for (size_t k = 0; k + 1 < active.size(); k += 2)
+        if (active[k].x < active[k + 1].x)
+          sink(row, static_cast<int32_t>(active[k].x), static_cast<int32_t>(active[k + 1].x));
     } else {
       int count = 0;
       int64_t span_start = 0;
-      for (const Crossing& c : crossings) {
-        int before = count;
+      for (const Active& c : active) {
+        const int before = count;
         count += c.direction;
         if (before == 0 && count != 0) span_start = c.x;
         if (before != 0 && count == 0 && span_start < c.x)
           sink(row, static_cast<int32_t>(span_start), static_cast<int32_t>(c.x));
       }
     }
+    // On to the next row: edges that end here leave, the rest step.
+    ++y;
+    size_t kept_edges = 0;
+    for (Active& a : active) {
+      if (a.end_row <= y) continue;
+      Step(a);
+      active[kept_edges++] = a;
+    }
+    active.resize(kept_edges);
   }
 }
 

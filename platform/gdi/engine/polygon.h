@@ -1,7 +1,9 @@
 // Filling polygons with an edge table: for each row, the crossings of the edges that span it,
 // sorted, paired by the fill rule. A pixel is inside when its centre is, an edge through a centre
 // counting for the pixel on its right and below it, so that polygons that share an edge share no
-// pixel. Time is linear in edges times rows; only rows [y_lo, y_hi) are looked at.
+// pixel. Edges join the active list at their first row and step their crossing from row to row
+// without a division; time is linear in the edges and the crossings (plus the sort of the edges
+// by their first row). Only rows [y_lo, y_hi) are looked at.
 #pragma once
 
 #include <cstdint>
