@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -36,6 +37,10 @@ void* AllocatePixelMemory(size_t bytes) {
   return p;
 }
 
+bool PixelMemoryComesZeroed(size_t bytes) {
+  return bytes >= kMappedFrom;
+}
+
 void FreePixelMemory(void* p, size_t bytes) {
   if (bytes < kMappedFrom)
     ::operator delete(p);
@@ -44,16 +49,21 @@ void FreePixelMemory(void* p, size_t bytes) {
 }
 
 bool Surface::Allocate(int w, int h) {
-  pixels.clear();
+  // The old pixels go first, so that new ones come from new memory.
+  decltype(pixels)().swap(pixels);
   width = height = 0;
   if (w <= 0 || h <= 0) return false;
   uint64_t bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * sizeof(Pixel);
   if (bytes > KavGetBlockCeiling()) return false;
   try {
-    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), kBlack);
+    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // A fresh mapping is black already; clearing it again would write every page twice (the
+  // drawing's white is the next pass over them).
+  static_assert(kBlack == 0);
+  if (!PixelMemoryComesZeroed(static_cast<size_t>(bytes))) std::fill(pixels.begin(), pixels.end(), kBlack);
   width = w;
   height = h;
   return true;

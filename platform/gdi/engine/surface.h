@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "kavlib1/wintypes.h"
@@ -32,6 +34,8 @@ inline BYTE BlueOf(Pixel p) {
 // Memory for a surface's pixels: from 2 MiB on, a mapping of 2 MiB pages (surface.cpp says why).
 void* AllocatePixelMemory(size_t bytes);  // throws std::bad_alloc
 void FreePixelMemory(void* p, size_t bytes);
+// True when AllocatePixelMemory(bytes) gives a fresh mapping, whose pixels are 0 (black) already.
+bool PixelMemoryComesZeroed(size_t bytes);
 
 template <class T>
 struct PixelAllocator {
@@ -41,6 +45,16 @@ struct PixelAllocator {
   PixelAllocator(const PixelAllocator<U>&) {}
   T* allocate(size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
   void deallocate(T* p, size_t n) { FreePixelMemory(p, n * sizeof(T)); }
+  // Pixels made without a value are left as the memory has them: Surface::Allocate clears only
+  // what does not come cleared.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const PixelAllocator<U>&) const {
     return true;
