@@ -1,12 +1,11 @@
 #include "platform/gdi/device_context.h"
 
-#include <bit>
-#include <cstring>
 #include <new>
 
 #include "kavlib1/host.h"
 #include "platform/faults.h"
 #include "platform/gdi/bitmaps.h"
+#include "platform/gdi/engine/surface_rgb.h"
 #include "platform/gdi/mapping.h"
 #include "platform/gdi/palettes.h"
 #include "platform/gdi/stock_objects.h"
@@ -218,20 +217,6 @@ BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes) {
   if (!surface || surface->width == 0 || !rgb) return FALSE;
   size_t count = surface->pixels.size();
   if (bytes / 3 < count) return FALSE;
-  const kav::platform::Pixel* in = surface->pixels.data();
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // A pixel 0x00RRGGBB byte-swapped and shifted reads red, green, blue, 0 in memory: four bytes
-    // stored a pixel, each store's last byte overwritten by the next. The last pixel goes by bytes.
-    for (; i + 1 < count; ++i) {
-      const uint32_t v = __builtin_bswap32(in[i]) >> 8;
-      std::memcpy(rgb + 3 * i, &v, 4);
-    }
-  }
-  for (; i < count; ++i) {
-    rgb[3 * i] = kav::platform::RedOf(in[i]);
-    rgb[3 * i + 1] = kav::platform::GreenOf(in[i]);
-    rgb[3 * i + 2] = kav::platform::BlueOf(in[i]);
-  }
+  kav::platform::PixelsToRgb(surface->pixels.data(), count, rgb);
   return TRUE;
 }
