@@ -148,20 +148,67 @@ Vertex Sub(double x, double y) {
   return {std::llround(x * kSub), std::llround(y * kSub)};
 }
 
-void AddPolygon(SpanSet& set, const std::vector<Vertex>& points, const PixelRect& bounds) {
-  FillPolygons(points, {points.size()}, true, kSub, bounds.top, bounds.bottom,
-               [&set](int32_t y, int32_t x0, int32_t x1) { set.Add(y, x0, x1); });
+void AddPolygon(SpanSet& set, const Vertex* points, size_t count, const PixelRect& bounds) {
+  FillPolygon(points, count, true, kSub, bounds.top, bounds.bottom,
+              [&set](int32_t y, int32_t x0, int32_t x1) { set.Add(y, x0, x1); });
 }
 
-void AddDisc(SpanSet& set, double cx, double cy, double radius, const PixelRect& bounds) {
-  const int sides = std::clamp(static_cast<int>(radius * 4), 8, 64);
-  std::vector<Vertex> points;
-  for (int i = 0; i < sides; ++i) {
-    double a = 2 * std::numbers::pi * i / sides;
-    points.push_back(Sub(cx + radius * std::cos(a), cy + radius * std::sin(a)));
+// The round ends and joins of one line, all of one radius: a polygon of `sides` points around
+// each centre. Its spans are worked out once, about the origin, and moved to each centre whose
+// points are the origin's moved by whole pixels (nearly always; a centre far out may round a
+// point differently, and is filled as its own polygon).
+class Discs {
+ public:
+  explicit Discs(double radius)
+      : radius_(radius),
+        sides_(std::clamp(static_cast<int>(radius * 4), 8, 64)),
+        stamp_(radius <= kStampedUpTo) {
+    for (int i = 0; i < sides_; ++i) {
+      const double a = 2 * std::numbers::pi * i / sides_;
+      cos_[i] = std::cos(a);
+      sin_[i] = std::sin(a);
+      origin_[i] = Sub(radius_ * cos_[i], radius_ * sin_[i]);
+    }
+    if (stamp_)
+      FillPolygon(origin_, static_cast<size_t>(sides_), true, kSub, -kCoordLimit, kCoordLimit,
+                  [this](int32_t y, int32_t x0, int32_t x1) {
+                    spans_.push_back({y, x0, x1});
+                  });
   }
-  AddPolygon(set, points, bounds);
-}
+
+  // (cx, cy) are whole pixels.
+  void Add(SpanSet& set, double cx, double cy, const PixelRect& bounds) {
+    const auto dx = static_cast<int64_t>(cx), dy = static_cast<int64_t>(cy);
+    // Far from the engine's limits, so that neither polygon is clamped.
+    bool moved = stamp_ && std::abs(cx) < kCoordLimit / 2 && std::abs(cy) < kCoordLimit / 2;
+    for (int i = 0; i < sides_; ++i) {
+      points_[i] = Sub(cx + radius_ * cos_[i], cy + radius_ * sin_[i]);
+      moved = moved && points_[i].x == origin_[i].x + dx * kSub && points_[i].y == origin_[i].y + dy * kSub;
+    }
+    if (!moved) {
+      AddPolygon(set, points_, static_cast<size_t>(sides_), bounds);
+      return;
+    }
+    for (const Span& s : spans_) {
+      const int64_t y = s.y + dy;
+      if (y >= bounds.top && y < bounds.bottom)
+        set.Add(static_cast<int32_t>(y), static_cast<int32_t>(s.x0 + dx), static_cast<int32_t>(s.x1 + dx));
+    }
+  }
+
+ private:
+  struct Span {
+    int32_t y, x0, x1;
+  };
+  // Larger discs are few and are filled one by one, their rows limited to the bounds.
+  static constexpr double kStampedUpTo = 1024;
+  double radius_;
+  int sides_;
+  bool stamp_;
+  double cos_[64], sin_[64];
+  Vertex origin_[64], points_[64];
+  std::vector<Span> spans_;
+};
 
 }  // namespace
 
@@ -169,6 +216,7 @@ void AddWidePolyline(SpanSet& set, const Vertex* points, size_t count, int32_t w
                      const PixelRect& bounds) {
   if (count == 0 || width <= 0) return;
   const double half = width / 2.0;
+  Discs discs(half);
   // Everything beyond the bounds by more than the pen's width cannot reach them.
   const double l = bounds.left - width - 1.0, t = bounds.top - width - 1.0, r = bounds.right + width + 1.0,
                b = bounds.bottom + width + 1.0;
@@ -176,7 +224,7 @@ void AddWidePolyline(SpanSet& set, const Vertex* points, size_t count, int32_t w
   const size_t segments = closed && count > 2 ? count : count - 1;
   for (size_t i = 0; i < count; ++i) {
     const auto px = static_cast<double>(points[i].x), py = static_cast<double>(points[i].y);
-    if (inside(px, py)) AddDisc(set, px, py, half, bounds);  // a round end or join
+    if (inside(px, py)) discs.Add(set, px, py, bounds);  // a round end or join
   }
   for (size_t i = 0; i < segments; ++i) {
     const Vertex& a = points[i];
@@ -188,9 +236,9 @@ void AddWidePolyline(SpanSet& set, const Vertex* points, size_t count, int32_t w
     double nx = -(y1 - y0) / std::hypot(x1 - x0, y1 - y0) * half,
            ny = (x1 - x0) / std::hypot(x1 - x0, y1 - y0) * half;
     if (!std::isfinite(nx) || !std::isfinite(ny)) continue;
-    AddPolygon(set,
-               {Sub(x0 + nx, y0 + ny), Sub(x1 + nx, y1 + ny), Sub(x1 - nx, y1 - ny), Sub(x0 - nx, y0 - ny)},
-               bounds);
+    const Vertex quad[] = {Sub(x0 + nx, y0 + ny), Sub(x1 + nx, y1 + ny), Sub(x1 - nx, y1 - ny),
+                           Sub(x0 - nx, y0 - ny)};
+    AddPolygon(set, quad, 4, bounds);
   }
 }
 

@@ -81,10 +81,8 @@ struct Scratch {
   bool busy = false;
 };
 
-}  // namespace
-
-void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>& counts, bool winding,
-                  int64_t scale, int32_t y_lo, int32_t y_hi, const SpanSink& sink) {
+void Fill(const Vertex* vertices, size_t total, const size_t* counts, size_t polygons, bool winding,
+          int64_t scale, int32_t y_lo, int32_t y_hi, const SpanSink& sink) {
   thread_local Scratch kept;
   Scratch own;
   Scratch& s = kept.busy ? own : kept;
@@ -112,8 +110,9 @@ void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>
     if (e.first_row < e.end_row) edges.push_back(e);
   };
   size_t start = 0;
-  for (size_t count : counts) {
-    if (start + count > vertices.size()) break;
+  for (size_t p = 0; p < polygons; ++p) {
+    const size_t count = counts[p];
+    if (count > total - start) break;
     for (size_t i = 0; i < count; ++i) {
       const Vertex a = clamped(vertices[start + i]);
       const Vertex b = clamped(vertices[start + (i + 1 == count ? 0 : i + 1)]);
@@ -164,6 +163,18 @@ void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>
     }
     active.resize(kept_edges);
   }
+}
+
+}  // namespace
+
+void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>& counts, bool winding,
+                  int64_t scale, int32_t y_lo, int32_t y_hi, const SpanSink& sink) {
+  Fill(vertices.data(), vertices.size(), counts.data(), counts.size(), winding, scale, y_lo, y_hi, sink);
+}
+
+void FillPolygon(const Vertex* vertices, size_t count, bool winding, int64_t scale, int32_t y_lo,
+                 int32_t y_hi, const SpanSink& sink) {
+  Fill(vertices, count, &count, 1, winding, scale, y_lo, y_hi, sink);
 }
 
 }  // namespace kav::platform

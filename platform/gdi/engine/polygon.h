@@ -24,5 +24,8 @@ using SpanSink = std::function<void(int32_t y, int32_t x0, int32_t x1)>;
 // implicitly) by the even-odd rule or, with `winding`, the nonzero rule.
 void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>& counts, bool winding,
                   int64_t scale, int32_t y_lo, int32_t y_hi, const SpanSink& sink);
+// One polygon of `count` vertices.
+void FillPolygon(const Vertex* vertices, size_t count, bool winding, int64_t scale, int32_t y_lo,
+                 int32_t y_hi, const SpanSink& sink);
 
 }  // namespace kav::platform
