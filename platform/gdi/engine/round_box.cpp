@@ -13,8 +13,7 @@ RoundBox RoundBox::Inset(int64_t by) const {
   return r;
 }
 
-bool RoundBox::Row(int64_t y, int64_t* x0, int64_t* x1) const {
-  if (Empty() || y < top || y >= bottom) return false;
+bool RoundBox::CornerRow(int64_t y, int64_t* x0, int64_t* x1) const {
   const int64_t cw = std::min(corner_width, right - left), ch = std::min(corner_height, bottom - top);
   if (cw <= 0 || ch <= 0) {
     *x0 = left, *x1 = right;

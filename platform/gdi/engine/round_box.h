@@ -16,8 +16,20 @@ struct RoundBox {
   bool Empty() const { return left >= right || top >= bottom; }
   // The box shrunk by `by` pixels on every side, its corners by as much.
   RoundBox Inset(int64_t by) const;
-  // Columns [x0, x1) of row y inside the shape; false when the row has none.
-  bool Row(int64_t y, int64_t* x0, int64_t* x1) const;
+  // Columns [x0, x1) of row y inside the shape; false when the row has none. Inline for square
+  // corners: a rectangle's outline asks for three rows a row.
+  bool Row(int64_t y, int64_t* x0, int64_t* x1) const {
+    if (Empty() || y < top || y >= bottom) return false;
+    if (corner_width <= 0 || corner_height <= 0) {
+      *x0 = left, *x1 = right;
+      return true;
+    }
+    return CornerRow(y, x0, x1);
+  }
+
+ private:
+  // Row() of a row in the box when the corners are round.
+  bool CornerRow(int64_t y, int64_t* x0, int64_t* x1) const;
 };
 
 }  // namespace kav::platform
