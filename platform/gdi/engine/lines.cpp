@@ -98,6 +98,17 @@ void CosmeticLine::Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (period) phase_ = static_cast<uint32_t>((phase_ + static_cast<uint64_t>(n)) % period);
     return;
   }
+  if (!period && !x_major && minor_len == 0) {
+    // A solid vertical line: its pixels in one column, painted down it a clip band at a time
+    // instead of a run each. What is pending goes first, as the first pixel would send it.
+    Flush();
+    if (x0 >= bounds_.left && x0 < bounds_.right) {
+      const int64_t a = major0 + major_step * t0, b = major0 + major_step * (t1 - 1);
+      on_.painter->FillColumn(static_cast<int32_t>(x0), static_cast<int32_t>(std::min(a, b)),
+                              static_cast<int32_t>(std::max(a, b) + 1));
+    }
+    return;
+  }
   // minor offset at step t: floor((2 t minor_len + n) / (2 n)), the nearest pixel to the true line.
   LineStepper minor(2 * minor_len, n, 2 * n, t0);
   uint32_t phase = period ? static_cast<uint32_t>((phase_ + static_cast<uint64_t>(t0)) % period) : 0;

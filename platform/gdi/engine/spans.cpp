@@ -38,6 +38,32 @@ void SpanPainter::Fill(int32_t y, int32_t x0, int32_t x1) {
   }
 }
 
+void SpanPainter::FillColumn(int32_t x, int32_t y0, int32_t y1) {
+  if (rop_.Leaves()) return;
+  // A band at a time: the clip allows the column on all of a band's rows or on none.
+  const bool plain = !ink_.pattern && rop_.Copies() && !surface_.monochrome;
+  const Pixel c = ink_.color & 0xFFFFFF;
+  for (int32_t y = y0; y < y1;) {
+    const Band* band = FindBand(y);
+    if (!band) {
+      ++y;
+      continue;
+    }
+    const int32_t end = std::min(y1, band->y1);
+    bool inside = false;
+    for (const Interval& i : band->intervals) {
+      if (i.x0 > x) break;
+      if (x < i.x1) inside = true;
+    }
+    if (inside && plain) {
+      for (; y < end; ++y) surface_.Row(y)[x] = c;
+    } else if (inside) {
+      for (; y < end; ++y) Paint(y, x, x + 1);
+    }
+    y = end;
+  }
+}
+
 void SpanPainter::Paint(int32_t y, int32_t x0, int32_t x1) {
   Pixel* row = surface_.Row(y);
   Pixel* out = row + x0;

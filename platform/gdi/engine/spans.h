@@ -47,6 +47,8 @@ class SpanPainter {
   void Fill(int32_t y, int32_t x0, int32_t x1);
   // Paints one pixel.
   void Dot(int32_t x, int32_t y) { Fill(y, x, x + 1); }
+  // Paints column x of rows [y0, y1): a vertical line's pixels.
+  void FillColumn(int32_t x, int32_t y0, int32_t y1);
   // Blends the ink's colour over n pixels from x0, by coverage 0 (none) to 255 (all); for glyphs.
   // The raster operation does not apply to partial coverage.
   void Blend(int32_t y, int32_t x0, const uint8_t* coverage, int32_t n);

@@ -276,6 +276,29 @@ TEST_F(ShapesTest, LinesLeaveOutTheirLastPixelAndPensKeepTheirStyles) {
   // clang-format on
 }
 
+TEST_F(ShapesTest, VerticalLinesKeepToAClipOfSeveralBands) {
+  // Columns up and down through a clip of two rectangles with rows between them, at and beyond
+  // the clip's and the surface's edges; copied and by another operation.
+  auto draw = [](int rop) {
+    return [rop](HDC dc) {
+      HRGN a = CreateRectRgn(0, 1, 4, 3), b = CreateRectRgn(2, 5, 9, 7);
+      CombineRgn(a, a, b, RGN_OR);
+      SelectClipRgn(dc, a);
+      SetROP2(dc, rop);
+      const POINT lines[][2] = {{{1, 0}, {1, 8}}, {{3, 7}, {3, 0}}, {{8, 8}, {8, -3}}, {{4, 0}, {4, 8}}};
+      for (const auto& l : lines) {
+        MoveTo(dc, l[0].x, l[0].y);
+        LineTo(dc, l[1].x, l[1].y);
+      }
+      DeleteObject(a);
+      DeleteObject(b);
+    };
+  };
+  const Picture expected = {".........", ".#.#.....", ".#.#.....", ".........",
+                            ".........", "...##...#", "...##...#", "........."};
+  Check({{"copied", 9, 8, draw(R2_COPYPEN), expected}, {"inverted", 9, 8, draw(R2_NOT), expected}});
+}
+
 TEST_F(ShapesTest, FillModesDecideTheMiddleOfAStar) {
   // A five-pointed star drawn in one stroke: its centre is wound twice, so ALTERNATE leaves it
   // empty and WINDING fills it.
