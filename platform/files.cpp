@@ -54,6 +54,10 @@ struct OpenFile {
 struct FileTable {
   std::array<OpenFile, kHandleCount> files;
   uint32_t open = 0;
+  // The largest buffer of a closed file, for the next file that reads ahead: a buffer made for
+  // every file cost a page fault for each of its pages, as the C heap gives them back at a free.
+  std::unique_ptr<uint8_t[]> spare;
+  size_t spare_capacity = 0;
 };
 
 FileTable& Files() {
@@ -110,6 +114,28 @@ bool Settle(OpenFile* f) {
   f->offset = here;
   f->have = f->at = 0;
   return true;
+}
+
+// Gives the file a buffer of at least `ask` bytes: the spare when it is large enough, else a new
+// one. None when there is no memory for it.
+void GrowBuffer(OpenFile* f, size_t ask) {
+  FileTable& t = Files();
+  if (t.spare_capacity >= ask) {
+    f->buffer = std::move(t.spare);
+    f->capacity = t.spare_capacity;
+    t.spare_capacity = 0;
+    return;
+  }
+  f->buffer.reset(new (std::nothrow) uint8_t[ask]);
+  f->capacity = f->buffer ? ask : 0;
+}
+
+// Keeps a closing file's buffer as the spare when it is the larger.
+void KeepBuffer(OpenFile* f) {
+  FileTable& t = Files();
+  if (!f->buffer || f->capacity <= t.spare_capacity) return;
+  t.spare = std::move(f->buffer);
+  t.spare_capacity = f->capacity;
 }
 
 // Reads up to `count` bytes at the descriptor's position; false on an error.
@@ -232,10 +258,7 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
     // At least the rest of this read, more the longer reads follow one another.
     const size_t ask = std::min(kav::platform::kLargestChunk, std::max(f->chunk, count - done));
     f->have = f->at = 0;
-    if (f->capacity < ask) {
-      f->buffer.reset(new (std::nothrow) uint8_t[ask]);
-      f->capacity = f->buffer ? ask : 0;
-    }
+    if (f->capacity < ask) kav::platform::GrowBuffer(f, ask);
     if (!f->buffer) {
       // No memory for a buffer: read as asked.
       size_t got = 0;
@@ -319,6 +342,7 @@ HFILE _lclose(HFILE file) {
   kav::platform::OpenFile* f = kav::platform::FileOf(file);
   if (!f) return HFILE_ERROR;
   const int fd = f->fd;
+  kav::platform::KeepBuffer(f);
   *f = kav::platform::OpenFile();
   --kav::platform::Files().open;
   if (fd == kav::platform::kInMemory) return 0;

@@ -154,6 +154,38 @@ TEST_F(FilesTest, MixedReadsSeeksAndWritesSeeTheFileAsItIs) {
             model);
 }
 
+// A closed file's read-ahead buffer serves the next file that reads ahead: each of two files
+// read in turn, one closed while the other goes on, gives its own bytes and never the other's.
+TEST_F(FilesTest, FilesReadInTurnGiveTheirOwnBytes) {
+  std::vector<uint8_t> a(600 * 1024), b(900 * 1024);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(255 - i * 3 - i / 3000);
+  const std::string pa = dir_.Write("a.bin", a), pb = dir_.Write("b.bin", b);
+  HFILE fa = _lopen(pa.c_str(), OF_READ), fb = _lopen(pb.c_str(), OF_READ);
+  ASSERT_NE(fa, HFILE_ERROR);
+  ASSERT_NE(fb, HFILE_ERROR);
+  std::vector<uint8_t> got_a, got_b, piece(16383);
+  auto take = [&](HFILE f, std::vector<uint8_t>& into) {
+    const UINT n = _lread(f, piece.data(), static_cast<UINT>(piece.size()));
+    if (n != 0xFFFF) into.insert(into.end(), piece.begin(), piece.begin() + n);
+    return n;
+  };
+  while (take(fa, got_a) != 0) take(fb, got_b);  // a's buffer grows to its largest
+  EXPECT_EQ(_lclose(fa), 0);
+  while (take(fb, got_b) != 0) {
+  }
+  EXPECT_EQ(_lclose(fb), 0);
+  fa = _lopen(pa.c_str(), OF_READ);  // and again, from what the two left behind
+  ASSERT_NE(fa, HFILE_ERROR);
+  std::vector<uint8_t> again;
+  while (take(fa, again) != 0) {
+  }
+  EXPECT_EQ(_lclose(fa), 0);
+  EXPECT_TRUE(got_a == a);
+  EXPECT_TRUE(got_b == b);
+  EXPECT_TRUE(again == a);
+}
+
 // The bytes a host hands over for a path read as the file of those bytes reads: the same step by
 // step, errors and positions included.
 TEST_F(FilesTest, AMemoryFileReadsAndSeeksAsTheFileOnDisk) {
