@@ -127,34 +127,35 @@ void UnmapPages(uint8_t* data, size_t capacity) {
     munmap(data, capacity);
 }
 
-// Clears a kept mapping for its next block. Under the sanitizer only the pages that were ever
-// touched (resident) are cleared, so that a block a header sized at megabytes, of which a short
-// file filled a few pages, costs those pages again and not its size.
-void ClearKept(uint8_t* data, size_t capacity) {
-  if (!kSanitized) {
-    std::memset(data, 0, capacity);
-    return;
-  }
-  ASAN_UNPOISON_MEMORY_REGION(data, capacity);
+// Clears the first `bytes` of a kept mapping for its next block (whatever lies past them is
+// cleared when a reallocation reaches it). Only the pages that are resident are written: the
+// others were never touched or are in swap, and MADV_DONTNEED makes them read as zero without
+// faulting them in. So a block that a header sized at megabytes, of which a short file filled a
+// few pages, costs those pages again and not its size (a clear of the whole mapping faulted in
+// every page: 17 ms for 6 MiB here, against 2 us for mincore). Resident pages are cleared, not
+// given back: MADV_DONTNEED and the kernel's clearing of the fresh 2 MiB pages cost three times
+// the memset.
+void ClearKept(uint8_t* data, size_t bytes) {
+  ASAN_UNPOISON_MEMORY_REGION(data, bytes);
   const size_t page = PageSize();
+  const size_t length = RoundToPages(bytes);
+  auto clear = [&](size_t from, size_t to) { std::memset(data + from, 0, std::min(to, bytes) - from); };
   unsigned char resident[4096];
-  for (size_t at = 0; at < capacity;) {
-    const size_t span = std::min(capacity - at, sizeof resident * page);
-    const size_t pages = (span + page - 1) / page;
+  for (size_t at = 0; at < length;) {
+    const size_t span = std::min(length - at, sizeof resident * page);
     if (mincore(data + at, span, resident) != 0) {
-      std::memset(data + at, 0, span);
-    } else {
-      for (size_t i = 0; i < pages;) {
-        if (!(resident[i] & 1)) {
-          ++i;
-          continue;
-        }
-        size_t run = i;
-        while (run < pages && (resident[run] & 1)) ++run;
-        const size_t from = i * page, to = std::min(run * page, span);
-        std::memset(data + at + from, 0, to - from);
-        i = run;
-      }
+      clear(at, at + span);
+      at += span;
+      continue;
+    }
+    const size_t pages = span / page;
+    for (size_t i = 0; i < pages;) {
+      const bool in = resident[i] & 1;
+      size_t run = i + 1;
+      while (run < pages && (resident[run] & 1) == in) ++run;
+      const size_t from = at + i * page, to = at + run * page;
+      if (in || madvise(data + from, to - from, MADV_DONTNEED) != 0) clear(from, to);
+      i = run;
     }
     at += span;
   }
@@ -190,7 +191,7 @@ bool BlockStorage::Allocate(uint32_t bytes) {
     size_t cap = RoundToPages(bytes);
     FreedMapping reused = TakeFreed(cap);
     if (reused.data) {
-      ClearKept(reused.data, reused.capacity);
+      ClearKept(reused.data, bytes);
       data = reused.data;
       capacity = reused.capacity;
     } else {

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/engine/surface.h"
@@ -197,6 +200,31 @@ TEST_F(MemoryTest, ABlockAfterAFreedOneOfItsSizeReadsZero) {
       GlobalUnlock(h);
       GlobalFree(h);
     }
+  }
+}
+
+// A freed block of which only some pages were written serves the next one cleared all the same:
+// the written pages, the ones between them and the last, partly used one.
+TEST_F(MemoryTest, ABlockAfterAPartlyWrittenOneReadsZero) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (DWORD size : {200u * 1024u + 5u, 3u * 1024u * 1024u + 5u, 9u * 1024u * 1024u}) {
+    SCOPED_TRACE(size);
+    HGLOBAL h = GlobalAlloc(GHND, size);
+    ASSERT_NE(h, 0);
+    auto* p = static_cast<uint8_t*>(GlobalLock(h));
+    // Runs of written and untouched pages of several lengths, and the last byte.
+    for (size_t i = 0; i * page < size; ++i)
+      if (i % 7 == 1 || i % 7 == 2 || i % 11 == 0)
+        std::memset(p + i * page, 0xAB, std::min<size_t>(page, size - i * page));
+    p[size - 1] = 0xAB;
+    GlobalUnlock(h);
+    GlobalFree(h);
+    h = GlobalAlloc(GHND, size);
+    ASSERT_NE(h, 0);
+    p = static_cast<uint8_t*>(GlobalLock(h));
+    EXPECT_TRUE(AllZero(p, size));
+    GlobalUnlock(h);
+    GlobalFree(h);
   }
 }
 
