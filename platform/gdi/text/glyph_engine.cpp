@@ -139,6 +139,8 @@ class Engine {
       if (FT_Load_Glyph(face, k.index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0) {
         advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
         if (k.synthetic & 1) advance += static_cast<int>((EmboldenStrength(k.em_y) + 32) >> 6);
+        // Upright text draws the glyph just loaded: its picture now costs no second load.
+        if (key.angle == 0 && !(k.synthetic & 2) && !bitmaps_.contains(k)) Store(k, RenderLoaded(face, k));
       }
     }
     advances_.emplace(k, advance);
@@ -148,13 +150,7 @@ class Engine {
   const GlyphBitmap* Bitmap(const GlyphKey& key) {
     auto found = bitmaps_.find(key);
     if (found != bitmaps_.end()) return &found->second;
-    if (bitmap_bytes_ > kGlyphCacheBytes) {
-      bitmaps_.clear();
-      bitmap_bytes_ = 0;
-    }
-    GlyphBitmap bitmap = Render(key);
-    bitmap_bytes_ += bitmap.bits.size() + sizeof(GlyphBitmap);
-    return &bitmaps_.emplace(key, std::move(bitmap)).first->second;
+    return Store(key, Render(key));
   }
 
  private:
@@ -207,6 +203,15 @@ class Engine {
     return id;
   }
 
+  const GlyphBitmap* Store(const GlyphKey& key, GlyphBitmap bitmap) {
+    if (bitmap_bytes_ > kGlyphCacheBytes) {
+      bitmaps_.clear();
+      bitmap_bytes_ = 0;
+    }
+    bitmap_bytes_ += bitmap.bits.size() + sizeof(GlyphBitmap);
+    return &bitmaps_.emplace(key, std::move(bitmap)).first->second;
+  }
+
   GlyphBitmap Render(const GlyphKey& key) {
     GlyphBitmap out;
     FT_Face face = FaceAt(key.face);
@@ -226,10 +231,18 @@ class Engine {
     } else {
       FT_Set_Transform(face, nullptr, nullptr);
     }
-    bool loaded = FT_Load_Glyph(face, key.index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0 &&
-                  face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
-    if (loaded && (key.synthetic & 1)) FT_Outline_Embolden(&face->glyph->outline, EmboldenStrength(key.em_y));
-    if (loaded && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
+    if (FT_Load_Glyph(face, key.index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0)
+      out = RenderLoaded(face, key);
+    if (transformed) FT_Set_Transform(face, nullptr, nullptr);
+    return out;
+  }
+
+  // The picture of the glyph in the face's slot, emboldened as the key says.
+  GlyphBitmap RenderLoaded(FT_Face face, const GlyphKey& key) {
+    GlyphBitmap out;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return out;
+    if (key.synthetic & 1) FT_Outline_Embolden(&face->glyph->outline, EmboldenStrength(key.em_y));
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
       const FT_Bitmap& bitmap = face->glyph->bitmap;
       int pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
       if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.width > 0 && bitmap.rows > 0 && bitmap.buffer) {
@@ -248,7 +261,6 @@ class Engine {
         }
       }
     }
-    if (transformed) FT_Set_Transform(face, nullptr, nullptr);
     return out;
   }
 
@@ -349,7 +361,7 @@ int ScaledFont::Advance(uint8_t code) const {
   uint32_t index = 0;
   if (!Locate(code, &face, &index)) return 0;
   uint8_t synthetic = static_cast<uint8_t>((face->embolden ? 1 : 0) | (face->oblique ? 2 : 0));
-  return Engine::Get().Advance({face->id, em_x_, em_y_, 0, synthetic, index});
+  return Engine::Get().Advance({face->id, em_x_, em_y_, angle_, synthetic, index});
 }
 
 const GlyphBitmap* ScaledFont::Bitmap(uint8_t code) const {
