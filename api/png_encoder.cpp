@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dib_rows.h"
@@ -194,6 +195,20 @@ struct Layout {
   size_t bpp;      // bytes per pixel that the filters look back
 };
 
+// The filter whose output has the smallest sum of magnitudes, as the PNG standard advises for
+// pictures of continuous tone; the other filters' outputs are left in `scratch` (four rows).
+uint8_t BestFilter(const uint8_t* cur, const uint8_t* prior, size_t n, size_t bpp, uint8_t* scratch) {
+  uint8_t best = kNone;
+  uint64_t best_sum = Magnitude(cur, n);
+  for (uint8_t f = kSub; f <= kPaeth; ++f) {
+    uint8_t* candidate = scratch + (f - 1) * n;
+    FilterRow(f, cur, prior, n, bpp, candidate);
+    const uint64_t sum = Magnitude(candidate, n);
+    if (sum < best_sum) best_sum = sum, best = f;
+  }
+  return best;
+}
+
 // Filters rows [y0, y1) into `out`, each after its filter-type byte. `scratch` holds four rows.
 void FilterRows(const Layout& l, RowFilters how, size_t y0, size_t y1, uint8_t* scratch, uint8_t* out) {
   const size_t n = l.out_row;
@@ -211,16 +226,7 @@ void FilterRows(const Layout& l, RowFilters how, size_t y0, size_t y1, uint8_t* 
       out[0] = kPaeth;
       FilterRow(kPaeth, cur, prior, n, l.bpp, out + 1);
     } else {
-      // The filter whose output has the smallest sum of magnitudes, as the PNG standard
-      // advises for pictures of continuous tone.
-      uint8_t best = kNone;
-      uint64_t best_sum = Magnitude(cur, n);
-      for (uint8_t f = kSub; f <= kPaeth; ++f) {
-        uint8_t* candidate = scratch + (f - 1) * n;
-        FilterRow(f, cur, prior, n, l.bpp, candidate);
-        const uint64_t sum = Magnitude(candidate, n);
-        if (sum < best_sum) best_sum = sum, best = f;
-      }
+      const uint8_t best = BestFilter(cur, prior, n, l.bpp, scratch);
       out[0] = best;
       std::memcpy(out + 1, best == kNone ? cur : scratch + (best - 1) * n, n);
     }
@@ -228,24 +234,53 @@ void FilterRows(const Layout& l, RowFilters how, size_t y0, size_t y1, uint8_t* 
   }
 }
 
+// How a palette picture's rows are filtered, and the rows [y0, y1) of the trial that told, already
+// filtered that way (with their filter-type bytes) when they are filtered at all.
+struct Trial {
+  RowFilters how = RowFilters::kUnfiltered;
+  size_t y0 = 0, y1 = 0;
+  ByteVector band;
+};
+
 // Filters help a palette picture only when neighbouring indices name neighbouring colours (a
 // grey ramp, say); for most palettes they make it larger. A band of rows from the middle,
-// compressed both ways at the fastest level, tells which.
-RowFilters PaletteRowFilters(const Layout& l, uint8_t* scratch) {
-  const size_t height = static_cast<size_t>(l.p.height);
-  const size_t rows = std::min(height, std::max<size_t>(1, (size_t{256} << 10) / (l.out_row + 1)));
-  const size_t y0 = (height - rows) / 2;
+// compressed both ways at the fastest level, tells which: a sixteenth of the picture, from 32 to
+// 256 KiB, as a band the size of a small picture would cost more than writing it.
+Trial PaletteRowFilters(const Layout& l, uint8_t* scratch) {
+  const size_t height = static_cast<size_t>(l.p.height), stride = l.out_row + 1;
+  const size_t band_bytes = std::clamp(stride * height / 16, size_t{32} << 10, size_t{256} << 10);
+  const size_t rows = std::min(height, std::max<size_t>(1, band_bytes / stride));
+  Trial t;
+  t.y0 = (height - rows) / 2;
+  t.y1 = t.y0 + rows;
   Compressor fast(libdeflate_alloc_compressor(1));
-  if (!fast) return RowFilters::kUnfiltered;
-  ByteVector band(rows * (l.out_row + 1));
-  ByteVector packed(libdeflate_zlib_compress_bound(fast.get(), band.size()));
-  size_t sizes[2];
-  const RowFilters tried[2] = {RowFilters::kUnfiltered, RowFilters::kAdaptive};
-  for (int i = 0; i < 2; ++i) {
-    FilterRows(l, tried[i], y0, y0 + rows, scratch, band.data());
-    sizes[i] = libdeflate_zlib_compress(fast.get(), band.data(), band.size(), packed.data(), packed.size());
+  if (!fast) return t;
+  ByteVector plain(rows * stride);
+  t.band.resize(rows * stride);
+  ByteVector packed(libdeflate_zlib_compress_bound(fast.get(), plain.size()));
+  FilterRows(l, RowFilters::kUnfiltered, t.y0, t.y1, scratch, plain.data());
+  const size_t plain_size =
+      libdeflate_zlib_compress(fast.get(), plain.data(), plain.size(), packed.data(), packed.size());
+  FilterRows(l, RowFilters::kAdaptive, t.y0, t.y1, scratch, t.band.data());
+  const size_t filtered_size =
+      libdeflate_zlib_compress(fast.get(), t.band.data(), t.band.size(), packed.data(), packed.size());
+  if (filtered_size != 0 && filtered_size < plain_size)
+    t.how = RowFilters::kAdaptive;
+  else
+    ByteVector().swap(t.band);
+  return t;
+}
+
+// Filters the whole picture into `raw` the way `t` says, the trial's band copied, not filtered again.
+void FilterPicture(const Layout& l, const Trial& t, uint8_t* scratch, uint8_t* raw) {
+  const size_t height = static_cast<size_t>(l.p.height), stride = l.out_row + 1;
+  if (t.band.empty()) {
+    FilterRows(l, t.how, 0, height, scratch, raw);
+    return;
   }
-  return sizes[1] != 0 && sizes[1] < sizes[0] ? RowFilters::kAdaptive : RowFilters::kUnfiltered;
+  FilterRows(l, t.how, 0, t.y0, scratch, raw);
+  std::memcpy(raw + t.y0 * stride, t.band.data(), t.band.size());
+  FilterRows(l, t.how, t.y1, height, scratch, raw + t.y1 * stride);
 }
 
 bool Writable(const Pixels& p) {
@@ -255,6 +290,53 @@ bool Writable(const Pixels& p) {
 
 size_t RowBytes(const Pixels& p) {
   return static_cast<size_t>(p.width) * (p.indexed ? 1 : 3);
+}
+
+// The PNG file around `raw_size` bytes of filtered rows: signature, header, palette, the
+// compressed rows in one IDAT chunk, end. `p` gives the picture's facts (its data is not read). The
+// rows are let go once compressed, before the file is put together.
+ByteVector Container(const Pixels& p, int depth, std::unique_ptr<uint8_t[]> raw, size_t raw_size,
+                     PngLevel level, std::string* error) {
+  Compressor compressor(libdeflate_alloc_compressor(DeflateLevel(level)));
+  if (!compressor) {
+    *error = "no memory for the PNG writer";
+    return {};
+  }
+  // Left uninitialised: only what the compressor writes is read, and pages never touched are
+  // neither cleared nor resident.
+  const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw_size);
+  std::unique_ptr<uint8_t[]> stream(new uint8_t[bound]);
+  const size_t packed = libdeflate_zlib_compress(compressor.get(), raw.get(), raw_size, stream.get(), bound);
+  raw.reset();
+  if (packed == 0 || packed > 0x7FFFFFFFu) {
+    *error = "the PNG writer failed: the compressed rows do not fit one chunk";
+    return {};
+  }
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  ByteVector png(kSignature, kSignature + 8);
+  const size_t palette_bytes = p.indexed ? 3 * (size_t{1} << depth) : 0;
+  png.reserve(8 + 25 + 12 + palette_bytes + 12 + packed + 12);
+  uint8_t ihdr[13];
+  PutBe32(ihdr, static_cast<uint32_t>(p.width));
+  PutBe32(ihdr + 4, static_cast<uint32_t>(p.height));
+  ihdr[8] = static_cast<uint8_t>(depth);
+  ihdr[9] = p.indexed ? 3 : 2;  // palette, or RGB
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;
+  PutChunk(&png, "IHDR", ihdr, sizeof ihdr);
+  if (p.indexed) {
+    // PNG palettes hold at most 2^depth entries, and every index must have one: the table is cut
+    // or padded with black to that length, so indices and colours stay as the DIB has them.
+    uint8_t plte[3 * 256] = {};
+    for (size_t i = 0; i < palette_bytes / 3 && i < p.palette.size(); ++i) {
+      plte[3 * i] = p.palette[i].rgbRed;
+      plte[3 * i + 1] = p.palette[i].rgbGreen;
+      plte[3 * i + 2] = p.palette[i].rgbBlue;
+    }
+    PutChunk(&png, "PLTE", plte, palette_bytes);
+  }
+  PutChunk(&png, "IDAT", stream.get(), packed);  // one chunk for the whole stream
+  PutChunk(&png, "IEND", nullptr, 0);
+  return png;
 }
 
 // The PNG of the picture `p` describes, its rows from `rows`. `done` (the pixels `rows` reads, when
@@ -267,62 +349,90 @@ ByteVector Encode(const Pixels& p, RowSource& rows, Pixels* done, std::string* e
                 p.indexed ? size_t{1} : size_t{3}};
   try {
     ByteVector scratch(4 * layout.out_row);
-    RowFilters how = RowFilters::kUnfiltered;
+    Trial trial;
     if (!p.indexed)
-      how = level == PngLevel::kFastest ? RowFilters::kAllPaeth : RowFilters::kAdaptive;
+      trial.how = level == PngLevel::kFastest ? RowFilters::kAllPaeth : RowFilters::kAdaptive;
     else if (depth == 8 && level != PngLevel::kFastest)
-      how = PaletteRowFilters(layout, scratch.data());
-    // The filtered rows and the compressed stream are left uninitialised: every byte of the first is
-    // written, of the second only what the compressor writes is read, and pages never touched are
-    // neither cleared nor resident.
+      trial = PaletteRowFilters(layout, scratch.data());
+    // Every byte of the filtered rows is written, so they are left uninitialised.
     const size_t raw_size = (layout.out_row + 1) * height;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[raw_size]);
-    FilterRows(layout, how, 0, height, scratch.data(), raw.get());
+    FilterPicture(layout, trial, scratch.data(), raw.get());
+    ByteVector().swap(trial.band);
     if (done) ByteVector().swap(done->data);
-
-    Compressor compressor(libdeflate_alloc_compressor(DeflateLevel(level)));
-    if (!compressor) {
-      *error = "no memory for the PNG writer";
-      return {};
-    }
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw_size);
-    std::unique_ptr<uint8_t[]> stream(new uint8_t[bound]);
-    const size_t packed =
-        libdeflate_zlib_compress(compressor.get(), raw.get(), raw_size, stream.get(), bound);
-    raw.reset();
-    if (packed == 0 || packed > 0x7FFFFFFFu) {
-      *error = "the PNG writer failed: the compressed rows do not fit one chunk";
-      return {};
-    }
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    ByteVector png(kSignature, kSignature + 8);
-    const size_t palette_bytes = p.indexed ? 3 * (size_t{1} << depth) : 0;
-    png.reserve(8 + 25 + 12 + palette_bytes + 12 + packed + 12);
-    uint8_t ihdr[13];
-    PutBe32(ihdr, static_cast<uint32_t>(p.width));
-    PutBe32(ihdr + 4, static_cast<uint32_t>(p.height));
-    ihdr[8] = static_cast<uint8_t>(depth);
-    ihdr[9] = p.indexed ? 3 : 2;  // palette, or RGB
-    ihdr[10] = ihdr[11] = ihdr[12] = 0;
-    PutChunk(&png, "IHDR", ihdr, sizeof ihdr);
-    if (p.indexed) {
-      // PNG palettes hold at most 2^depth entries, and every index must have one: the table is cut
-      // or padded with black to that length, so indices and colours stay as the DIB has them.
-      uint8_t plte[3 * 256] = {};
-      for (size_t i = 0; i < palette_bytes / 3 && i < p.palette.size(); ++i) {
-        plte[3 * i] = p.palette[i].rgbRed;
-        plte[3 * i + 1] = p.palette[i].rgbGreen;
-        plte[3 * i + 2] = p.palette[i].rgbBlue;
-      }
-      PutChunk(&png, "PLTE", plte, palette_bytes);
-    }
-    PutChunk(&png, "IDAT", stream.get(), packed);  // one chunk for the whole stream
-    PutChunk(&png, "IEND", nullptr, 0);
-    return png;
+    return Container(p, depth, std::move(raw), raw_size, level, error);
   } catch (const std::bad_alloc&) {
     *error = "no memory for the PNG writer";
     return {};
   }
+}
+
+// Rows of one byte a pixel at a stride of their own, as the indices in the buffer of filtered rows.
+class StridedRows : public RowSource {
+ public:
+  StridedRows(const uint8_t* first, size_t stride) : first_(first), stride_(stride) {}
+  const uint8_t* Row(size_t y) override { return first_ + y * stride_; }
+
+ private:
+  const uint8_t* first_;
+  size_t stride_;
+};
+
+// Filters 8-bit rows in place, each after its filter-type byte, from the bottom up so that the row
+// above is still as it was; the trial's band is copied in.
+void FilterInPlace(uint8_t* raw, size_t stride, size_t height, const Trial& t, uint8_t* scratch) {
+  const size_t n = stride - 1;
+  const std::vector<uint8_t> zeros(n, 0);
+  for (size_t y = height; y-- > 0;) {
+    uint8_t* row = raw + y * stride;
+    if (y >= t.y0 && y < t.y1) {
+      std::memcpy(row, t.band.data() + (y - t.y0) * stride, stride);
+      continue;
+    }
+    const uint8_t best = BestFilter(row + 1, y ? row + 1 - stride : zeros.data(), n, 1, scratch);
+    row[0] = best;
+    if (best != kNone) std::memcpy(row + 1, scratch + (best - 1) * n, n);
+  }
+}
+
+// An RGB picture of at most 256 colours, written as a palette picture of the same pixels. Its
+// indices go straight into the buffer of filtered rows, one byte a pixel after each row's
+// filter-type byte, and are packed or filtered there: one buffer of the picture's size, not a
+// picture of indices and a buffer besides. False (and nothing written) for more colours; `done`
+// as for Encode, emptied once the picture is indexed.
+bool EncodeFewColours(int width, int height, const detail::RgbRows& rgb, Pixels* done, PngLevel level,
+                      ByteVector* png, std::string* error) {
+  const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height), wide = w + 1;
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[wide * h]);
+  Pixels facts;
+  facts.width = width;
+  facts.height = height;
+  facts.indexed = true;
+  if (!detail::IndexFewColours(width, height, rgb, raw.get() + 1, wide, &facts.palette)) return false;
+  if (done) ByteVector().swap(done->data);
+  const size_t n = facts.palette.size();
+  const int depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+  facts.bits = depth;
+  const size_t stride = (w * static_cast<size_t>(depth) + 7) / 8 + 1;
+  if (depth < 8) {
+    // Packed rows are shorter: each lands at or before its indices, ahead of any not yet read.
+    for (size_t y = 0; y < h; ++y) {
+      uint8_t* to = raw.get() + y * stride;
+      to[0] = kNone;
+      Pack(raw.get() + y * wide + 1, width, depth, to + 1);
+    }
+  } else {
+    StridedRows indices(raw.get() + 1, wide);
+    Layout layout{facts, indices, 8, w, 1};
+    ByteVector scratch(4 * w);
+    const Trial trial = level == PngLevel::kFastest ? Trial{} : PaletteRowFilters(layout, scratch.data());
+    if (trial.how == RowFilters::kUnfiltered)
+      for (size_t y = 0; y < h; ++y) raw[y * wide] = kNone;
+    else
+      FilterInPlace(raw.get(), wide, h, trial, scratch.data());
+  }
+  *png = Container(facts, depth, std::move(raw), stride * h, level, error);
+  return true;
 }
 
 // A picture whose pixels are all in memory; `release`, when given, is that picture, let go once
@@ -332,14 +442,18 @@ ByteVector EncodePixels(const Pixels& p, Pixels* release, std::string* error, Pn
     *error = "it has no pixels to write";
     return {};
   }
-  try {
-    // An RGB picture of at most 256 colours is written as a palette picture of the same pixels.
-    Pixels indexed;
-    if (!p.indexed && detail::IndexFewColours(p, &indexed))
-      return EncodePixels(indexed, nullptr, error, level);
-  } catch (const std::bad_alloc&) {
-    *error = "no memory for the PNG writer";
-    return {};
+  if (!p.indexed) {
+    try {
+      const size_t row = RowBytes(p);
+      ByteVector png;
+      if (EncodeFewColours(
+              p.width, p.height, [&p, row](size_t y) { return p.data.data() + y * row; }, release, level,
+              &png, error))
+        return png;
+    } catch (const std::bad_alloc&) {
+      *error = "no memory for the PNG writer";
+      return {};
+    }
   }
   PixelRows rows(p, RowBytes(p));
   return Encode(p, rows, release, error, level);
@@ -361,11 +475,11 @@ ByteVector EncodePng(HGLOBAL dib, std::string* error, PngLevel level) {
   if (in_place && Writable(pixels)) {
     try {
       ConvertedRows rows(in_place, RowBytes(pixels));
-      Pixels indexed;
-      if (!pixels.indexed &&
-          detail::IndexFewColours(
-              pixels.width, pixels.height, [&rows](size_t y) { return rows.Row(y); }, &indexed))
-        return EncodePng(indexed, error, level);
+      ByteVector png;
+      if (!pixels.indexed && EncodeFewColours(
+                                 pixels.width, pixels.height, [&rows](size_t y) { return rows.Row(y); },
+                                 nullptr, level, &png, error))
+        return png;
       return Encode(pixels, rows, nullptr, error, level);
     } catch (const std::bad_alloc&) {
       *error = "no memory for the PNG writer";

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 namespace kavlib1::detail {
 
@@ -46,36 +45,34 @@ class ColourTable {
 
 }  // namespace
 
-bool IndexFewColours(const Pixels& rgb, Pixels* out) {
-  if (rgb.indexed) return false;
-  const size_t pixels = static_cast<size_t>(rgb.width) * static_cast<size_t>(rgb.height);
-  if (pixels == 0 || rgb.data.size() != 3 * pixels) return false;
-  const size_t stride = 3 * static_cast<size_t>(rgb.width);
-  return IndexFewColours(
-      rgb.width, rgb.height, [&rgb, stride](size_t y) { return rgb.data.data() + y * stride; }, out);
-}
-
-bool IndexFewColours(int picture_width, int height, const std::function<const uint8_t*(size_t y)>& row_at,
-                     Pixels* out) {
-  const size_t pixels = static_cast<size_t>(picture_width) * static_cast<size_t>(height);
+bool IndexFewColours(int picture_width, int height, const RgbRows& row_at, uint8_t* out, size_t stride,
+                     std::vector<RGBQUAD>* palette) {
   if (picture_width <= 0 || height <= 0) return false;
+  const size_t width = static_cast<size_t>(picture_width), row_bytes = 3 * width;
   ColourTable table;
-  // The indices go out a row at a time into reserved space, so that a photograph, given up in its
-  // first rows, never touches the pages of the rest.
-  const size_t width = static_cast<size_t>(picture_width);
-  std::unique_ptr<uint8_t[]> row(new uint8_t[width]);
-  out->data.clear();
-  out->data.reserve(pixels);
-  // Runs of one colour are the rule in a drawing: four pixels at a time are compared with the
-  // colour before, and only a pixel that differs is looked up.
-  uint32_t last = 0xFFFFFFFFu;
-  uint8_t run[12] = {};  // `last` four times over, as RGB bytes, once the first pixel has set it
-  uint32_t run_indices = 0;
-  for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+  // Runs of one colour are the rule in a drawing, and so are rows the same as the one above: such a
+  // row is one comparison and one copy. Within a row, the next sixteen, then four, pixels are
+  // compared with the pixel before them (bytes shifted by one pixel), and only a pixel that differs
+  // from it is looked up.
+  uint32_t last = 0xFFFFFFFFu;  // the colour of the pixel before, and its index
+  uint8_t index = 0;
+  const uint8_t* above = nullptr;
+  for (size_t y = 0; y < static_cast<size_t>(height); ++y, out += stride) {
     const uint8_t* in = row_at(y);
+    const bool repeated = above && std::memcmp(in, above, row_bytes) == 0;
+    above = in;
+    if (repeated) {
+      std::memcpy(out, out - stride, width);
+      continue;
+    }
     for (size_t x = 0; x < width;) {
-      if (y + x > 0 && x + 4 <= width && std::memcmp(in, run, 12) == 0) {
-        std::memcpy(row.get() + x, &run_indices, 4);
+      if (x > 0 && x + 16 <= width && std::memcmp(in - 3, in, 48) == 0) {
+        std::memset(out + x, index, 16);
+        x += 16, in += 48;
+        continue;
+      }
+      if (x > 0 && x + 4 <= width && std::memcmp(in - 3, in, 12) == 0) {
+        std::memset(out + x, index, 4);
         x += 4, in += 12;
         continue;
       }
@@ -84,24 +81,18 @@ bool IndexFewColours(int picture_width, int height, const std::function<const ui
         const int found = table.Find(colour);
         if (found < 0) return false;
         last = colour;
-        for (int k = 0; k < 12; k += 3) std::memcpy(run + k, in, 3);
-        run_indices = 0x01010101u * static_cast<uint32_t>(found);
+        index = static_cast<uint8_t>(found);
       }
-      row[x] = static_cast<uint8_t>(run_indices);
+      out[x] = index;
       x += 1, in += 3;
     }
-    out->data.insert(out->data.end(), row.get(), row.get() + width);
   }
   const int n = table.count();
-  out->width = picture_width;
-  out->height = height;
-  out->indexed = true;
-  out->bits = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-  out->palette.resize(static_cast<size_t>(n));
+  palette->resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     const uint32_t c = table.colour(i);
-    out->palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                                            static_cast<uint8_t>(c >> 16), 0};
+    (*palette)[static_cast<size_t>(i)] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                                          static_cast<uint8_t>(c >> 16), 0};
   }
   return true;
 }

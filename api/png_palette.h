@@ -1,18 +1,23 @@
 // Pictures of few colours written as palette pictures (see png_palette.cpp).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "kavlib1/kavlib1.hpp"
 
 namespace kavlib1::detail {
 
-// When the RGB picture `rgb` has at most 256 colours, fills `out` with the same picture as indices
-// into a palette of those colours (in the order they first appear), at the fewest bits of 1, 2, 4
-// and 8 that hold them, and returns true; otherwise returns false, `out` unspecified.
-bool IndexFewColours(const Pixels& rgb, Pixels* out);
-// The same for a picture of width x height whose RGB rows `row` gives one at a time (top row
-// first; each pointer is used before the next row is asked for), as a DIB's rows converted in turn.
-bool IndexFewColours(int width, int height, const std::function<const uint8_t*(size_t y)>& row, Pixels* out);
+// The RGB rows of a picture, top row first: a row stays in place while the next one is read.
+using RgbRows = std::function<const uint8_t*(size_t y)>;
+
+// When the RGB picture of width x height that `row` gives has at most 256 colours, writes it as
+// indices (one byte a pixel, row y at out + y * stride) into a palette of those colours in the order
+// they first appear, which it puts in `palette`, and returns true. Otherwise returns false, having
+// written only the rows up to the 257th colour.
+bool IndexFewColours(int width, int height, const RgbRows& row, uint8_t* out, size_t stride,
+                     std::vector<RGBQUAD>* palette);
 
 }  // namespace kavlib1::detail

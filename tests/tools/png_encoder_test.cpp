@@ -148,6 +148,70 @@ TEST(PngEncoderTest, RgbPicturesOfAtMost256ColoursAreWrittenAsPalettePicturesOfT
   }
 }
 
+// A drawing-like RGB picture of `colours` greys: bands of `run` rows alike, each row a ramp of the
+// greys from left to right (so they first appear in order, and neighbouring indices are
+// neighbouring greys, which filters help), shifted by one grey at each band.
+kavlib1::Pixels Drawn(int width, int height, int colours, int run) {
+  kavlib1::Pixels p;
+  p.width = width;
+  p.height = height;
+  p.bits = 24;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto grey = static_cast<uint8_t>((x * colours / width + y / run) % colours * (255 / colours));
+      p.data.insert(p.data.end(), {grey, grey, static_cast<uint8_t>(255 - grey)});
+    }
+  }
+  return p;
+}
+
+// Such pictures are indexed in the buffer of filtered rows and packed or filtered in place there: at
+// every level and size (one pixel wide, one row high, rows alike, rows filtered above, in and below
+// the trial's band of rows) the file gives back the same pixels, and is the file of the same indices.
+TEST(PngEncoderTest, DrawnPicturesGiveBackTheirPixelsAtEveryLevelAndSize) {
+  const struct {
+    const char* name;
+    int width, height, colours, run;
+  } cases[] = {
+      {"256 greys, filtered rows, tall", 300, 700, 256, 3},
+      {"200 greys, every row different", 257, 400, 200, 1},
+      {"16 greys, rows alike", 301, 90, 16, 7},
+      {"3 greys, one pixel wide", 1, 50, 3, 2},
+      {"2 greys, one row", 77, 1, 2, 1},
+      {"one colour", 40, 30, 1, 1},
+  };
+  kavtest::TempDir dir;
+  for (const auto& c : cases) {
+    const kavlib1::Pixels p = Drawn(c.width, c.height, c.colours, c.run);
+    for (kavlib1::PngLevel level :
+         {kavlib1::PngLevel::kFastest, kavlib1::PngLevel::kDefault, kavlib1::PngLevel::kSmallest}) {
+      SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(static_cast<int>(level)));
+      std::string error;
+      kavlib1::ByteVector png = kavlib1::EncodePng(p, &error, level);
+      ASSERT_FALSE(png.empty()) << error;
+      Picture back = Decode(png, (dir.path() / "out.png").string());
+      ASSERT_EQ(back.width, c.width);
+      ASSERT_EQ(back.height, c.height);
+      EXPECT_TRUE(back.indexed);
+      ASSERT_EQ(back.colours.size(), p.data.size() / 3);
+      size_t differ = 0;
+      for (size_t i = 0; i < back.colours.size(); ++i)
+        differ += !(back.colours[i] == tooltest::Rgb{p.data[3 * i], p.data[3 * i + 1], p.data[3 * i + 2]});
+      EXPECT_EQ(differ, 0u) << "pixels whose colour differs";
+      // The same file as the picture of those indices and colours, filtered from separate rows.
+      kavlib1::Pixels indices;
+      indices.width = c.width;
+      indices.height = c.height;
+      indices.indexed = true;
+      indices.bits = back.depth;
+      indices.data.assign(back.indices.begin(), back.indices.end());
+      for (const tooltest::Rgb& colour : back.palette)
+        indices.palette.push_back({colour.b, colour.g, colour.r, 0});
+      EXPECT_TRUE(kavlib1::EncodePng(indices, &error, level) == png);
+    }
+  }
+}
+
 // A packed DIB of `bits` bits (1, 4, 8 with a 256-grey table in a scrambled order, 16 or 24),
 // bottom-up or (a negative height) top-down, its bytes noise, or runs of a few values (`colours`).
 kavlib1::GlobalBlock Dib(int width, int height, int bits, int colours) {
