@@ -26,6 +26,8 @@ struct ConvertOptions {
   int dpi = 96;         // a metafile picture's natural size
   bool smooth = false;  // metafile pictures drawn antialiased
   unsigned page = 1;    // --page: of a multi-page file, 1 the first
+
+  bool operator==(const ConvertOptions&) const = default;
 };
 
 // Returns the exit status: 0 when every input was imported and written, 1 otherwise.

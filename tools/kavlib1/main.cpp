@@ -8,60 +8,17 @@
 #include <iostream>
 #include <new>
 
+#include "command_options.h"
 #include "convert.h"
 #include "describe.h"
 #include "kavlib1/kavlib1.hpp"
 #include "messages.h"
 #include "options.h"
+#include "quick_convert.h"
 #include "render.h"
 #include "windows.h"
 
 namespace {
-
-CLI::Validator Checked(std::string (*check)(const std::string&)) {
-  return CLI::Validator(check, "");
-}
-
-CLI::Validator ReaderName() {
-  return CLI::Validator(
-      [](const std::string& s) {
-        return kavlib1::IsReaderName(s) ? std::string()
-                                        : "'" + s + "' is not READDIB, READBMP, READPCX, READTIF or READWMF";
-      },
-      "");
-}
-
-void AddImportOptions(CLI::App* cmd, std::string* type, std::string* reader, std::string* screen,
-                      bool* strict, unsigned* page) {
-  cmd->add_option("--type", *type,
-                  "File type to import as (bmp, dib, pcx, tif, wmf, clp, txt); default the input's extension")
-      ->type_name("EXT");
-  cmd->add_option("--reader", *reader, "Call this export in place of INPUTAFILE")
-      ->type_name("EXPORT")
-      ->check(ReaderName());
-  cmd->add_option("--screen", *screen, "Screen size the library sees")
-      ->type_name("WxH")
-      ->default_str("640x480")
-      ->check(Checked(tool::CheckSize));
-  cmd->add_option("--page", *page,
-                  "Page of a multi-page file (DCX, TIFF, OS/2 bitmap array) to import, 1 the first")
-      ->type_name("N")
-      ->default_str("1")
-      ->check(CLI::Range(1, 65535).description(""));
-  cmd->add_flag("--strict", *strict,
-                "Read only what the library itself reads: no modern BMP headers, PCX layouts, TIFF through "
-                "libtiff's RGBA reading or NT clipboard files");
-}
-
-// How metafile pictures are drawn.
-void AddDrawOptions(CLI::App* cmd, int* dpi, bool* smooth) {
-  cmd->add_option("--dpi", *dpi, "Resolution that gives a metafile picture its natural size (1 to 9600)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 9600).description(""))
-      ->default_str("96");
-  cmd->add_flag("--smooth", *smooth,
-                "Draw metafile pictures antialiased (at 4 times the size, averaged down)");
-}
 
 int Info(const std::string& input, const std::string& type, const std::string& reader,
          const std::string& screen, bool strict, unsigned page, bool json, bool verbose) {
@@ -103,6 +60,11 @@ static int Run(int argc, char** argv) {
   // Beyond a file-size limit a write fails with EFBIG, which names the output and removes its
   // temporary file, instead of the signal that would end the tool and leave that file behind.
   ::signal(SIGXFSZ, SIG_IGN);
+  // The common convert lines skip CLI11 altogether: building its parser is most of a short
+  // conversion's start.
+  tool::ConvertOptions convert = tool::ConvertDefaults();
+  if (Chosen(argc, argv, "convert") && tool::ReadConvertLine(argc, argv, &convert))
+    return tool::RunConvert(convert);
   CLI::App app{"kavlib1 " KAVLIB1_VERSION
                ": reads old Windows pictures (BMP/DIB, PCX, TIFF, WMF, Windows 3.x clipboard files, text)\n"
                "and turns them into files today's programs open."};
@@ -113,47 +75,10 @@ static int Run(int argc, char** argv) {
       "Exit status: 0 when everything was imported, 1 when something was not, 2 for a usage error.");
 
   // convert
-  tool::ConvertOptions convert;
-  std::string convert_screen = "640x480", convert_png_level = "default";
-  long nproc = ::sysconf(_SC_NPROCESSORS_ONLN);
-  convert.jobs = nproc > 0 ? static_cast<int>(nproc) : 1;
+  tool::ConvertText convert_text;
   CLI::App* c =
       app.add_subcommand("convert", "Convert pictures to PNG or BMP (text to .txt, metafile pictures drawn)");
-  if (Chosen(argc, argv, "convert")) {
-    c->add_option("IN", convert.inputs, "Input files or folders (folders are searched recursively)")
-        ->required()
-        ->type_name("");
-    c->add_option("-o,--output", convert.output,
-                  "Output file for one input (- for standard output), output folder for several")
-        ->type_name("OUT");
-    c->add_option(
-         "--format", convert.format,
-         "Picture format when the tool names the outputs: png, bmp, or wmf to keep metafile pictures "
-         "as metafiles (other pictures then png)")
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({"png", "bmp", "wmf"}).description(""))
-        ->default_str("png");
-    c->add_option("--png-level", convert_png_level,
-                  "PNG compression: fastest, default or smallest (the pixels are the same)")
-        ->type_name("LEVEL")
-        ->check(CLI::IsMember({"fastest", "default", "smallest"}).description(""))
-        ->default_str("default");
-    c->add_option("-j,--jobs", convert.jobs, "Worker processes for several inputs (1 to 256)")
-        ->type_name("N")
-        ->check(CLI::Range(1, 256).description(""))
-        ->default_str("the number of cores");
-    c->add_option("--timeout", convert.timeout,
-                  "Seconds a worker may spend on one input of a batch before it is stopped (0: no limit)")
-        ->type_name("SECONDS")
-        ->check(CLI::Range(0, 86400).description(""))
-        ->default_str("60");
-    c->add_flag("-q,--quiet", convert.quiet, "Print only errors");
-    c->add_flag("-v,--verbose", convert.verbose,
-                "Print every message box; otherwise the first few of each text and a count of the rest");
-    c->add_flag("-f,--force", convert.force, "Overwrite outputs that exist");
-    AddDrawOptions(c, &convert.dpi, &convert.smooth);
-    AddImportOptions(c, &convert.type, &convert.reader, &convert_screen, &convert.strict, &convert.page);
-  }
+  if (Chosen(argc, argv, "convert")) tool::AddConvertOptions(c, &convert, &convert_text);
 
   // info
   std::string info_input, info_type, info_reader, info_screen = "640x480";
@@ -165,7 +90,7 @@ static int Run(int argc, char** argv) {
     i->add_flag("--json", info_json, "Print one JSON object (with every message box)");
     i->add_flag("-v,--verbose", info_verbose,
                 "Print every message box; otherwise the first few of each text and a count of the rest");
-    AddImportOptions(i, &info_type, &info_reader, &info_screen, &info_strict, &info_page);
+    tool::AddImportOptions(i, &info_type, &info_reader, &info_screen, &info_strict, &info_page);
   }
 
   // render
@@ -179,16 +104,16 @@ static int Run(int argc, char** argv) {
     r->add_option("OUT", render.output, "Output PNG file")->required()->type_name("");
     r->add_option("--size", render_size, "Size of the drawing; default the picture's")
         ->type_name("WxH")
-        ->check(Checked(tool::CheckSize));
+        ->check(tool::Checked(tool::CheckSize));
     r->add_option("--rop", render_rop, "Raster operation: a name such as SRCCOPY or NOTSRCCOPY, or 0xHEX")
         ->type_name("NAME|0xHEX")
         ->default_str("SRCCOPY")
-        ->check(Checked(tool::CheckRop));
+        ->check(tool::Checked(tool::CheckRop));
     r->add_flag("-f,--force", render.force, "Overwrite OUT if it exists");
     r->add_flag("-v,--verbose", render.verbose,
                 "Print every message box; otherwise the first few of each text and a count of the rest");
-    AddDrawOptions(r, &render.dpi, &render.smooth);
-    AddImportOptions(r, &render.type, &render.reader, &render_screen, &render.strict, &render.page);
+    tool::AddDrawOptions(r, &render.dpi, &render.smooth);
+    tool::AddImportOptions(r, &render.type, &render.reader, &render_screen, &render.strict, &render.page);
   }
 
   // tile
@@ -208,7 +133,7 @@ static int Run(int argc, char** argv) {
     t->add_option("--screen", tile_screen, "Screen size")
         ->type_name("WxH")
         ->default_str("640x480")
-        ->check(Checked(tool::CheckSize));
+        ->check(tool::Checked(tool::CheckSize));
     t->add_flag("--json", tile.json, "Print one JSON object");
     t->add_option("-o,--output", tile.output, "Draw the screen to this PNG file")->type_name("OUT.png");
     t->add_flag("-f,--force", tile.force, "Overwrite OUT if it exists");
@@ -223,15 +148,15 @@ static int Run(int argc, char** argv) {
     e->add_option("--screen", center_screen, "Screen size")
         ->type_name("WxH")
         ->default_str("640x480")
-        ->check(Checked(tool::CheckSize));
+        ->check(tool::Checked(tool::CheckSize));
     e->add_option("--window", center_window, "Size of the pop-up window")
         ->type_name("WxH")
         ->required()
-        ->check(Checked(tool::CheckSize));
+        ->check(tool::Checked(tool::CheckSize));
     e->add_option("--parent", center_parent,
                   "Rectangle of a parent window to centre over; default the screen")
         ->type_name("L,T,R,B")
-        ->check(Checked(tool::CheckRect));
+        ->check(tool::Checked(tool::CheckRect));
     e->add_flag("--json", center.json, "Print one JSON object");
     e->add_option("-o,--output", center.output, "Draw the screen to this PNG file")->type_name("OUT.png");
     e->add_flag("-f,--force", center.force, "Overwrite OUT if it exists");
@@ -263,10 +188,7 @@ static int Run(int argc, char** argv) {
   }
 
   if (c->parsed()) {
-    convert.screen = *tool::ParseSize(convert_screen);
-    convert.png_level = convert_png_level == "fastest"    ? kavlib1::PngLevel::kFastest
-                        : convert_png_level == "smallest" ? kavlib1::PngLevel::kSmallest
-                                                          : kavlib1::PngLevel::kDefault;
+    tool::FinishConvertOptions(convert_text, &convert);
     return tool::RunConvert(convert);
   }
   if (i->parsed())

@@ -11,6 +11,8 @@ namespace tool {
 struct Size {
   int width = 0;
   int height = 0;
+
+  bool operator==(const Size&) const = default;
 };
 
 // "640x480": two whole numbers from 1 to 32767.
