@@ -1,7 +1,5 @@
 #include "command_options.h"
 
-#include <unistd.h>
-
 #include "kavlib1/kavlib1.hpp"
 #include "options.h"
 
@@ -53,13 +51,6 @@ void AddDrawOptions(CLI::App* cmd, int* dpi, bool* smooth) {
       ->default_str("96");
   cmd->add_flag("--smooth", *smooth,
                 "Draw metafile pictures antialiased (at 4 times the size, averaged down)");
-}
-
-ConvertOptions ConvertDefaults() {
-  ConvertOptions convert;
-  const long nproc = ::sysconf(_SC_NPROCESSORS_ONLN);
-  convert.jobs = nproc > 0 ? static_cast<int>(nproc) : 1;
-  return convert;
 }
 
 void AddConvertOptions(CLI::App* c, ConvertOptions* convert, ConvertText* text) {

@@ -18,9 +18,6 @@ void AddImportOptions(CLI::App* cmd, std::string* type, std::string* reader, std
 // How metafile pictures are drawn.
 void AddDrawOptions(CLI::App* cmd, int* dpi, bool* smooth);
 
-// Before any option: jobs as many as the cores.
-ConvertOptions ConvertDefaults();
-
 // What CLI11 fills as text and FinishConvertOptions turns into ConvertOptions.
 struct ConvertText {
   std::string screen = "640x480";

@@ -47,7 +47,7 @@ constexpr const char* kStandardOutput = "-";
 
 struct Outcome {
   bool ok = false;
-  std::string line;                 // for standard output
+  std::string line;                 // for standard output (none under --quiet)
   std::vector<std::string> errors;  // for standard error
   bool line_to_stderr = false;      // standard output holds the picture itself
 };
@@ -204,8 +204,9 @@ bool SaveEnhMetafile(const Job& job, const kavlib1::Imported& im, const ConvertO
     r->errors.push_back("kavlib1: cannot write " + path + ": " + error);
     return false;
   }
-  r->line += (r->line.empty() ? "" : "\n") + job.input + ": enhanced metafile, " +
-             std::to_string(im.enhanced_metafile.size()) + " bytes, not drawn -> " + path;
+  if (!o.quiet)
+    r->line += (r->line.empty() ? "" : "\n") + job.input + ": enhanced metafile, " +
+               std::to_string(im.enhanced_metafile.size()) + " bytes, not drawn -> " + path;
   return true;
 }
 
@@ -290,7 +291,7 @@ Outcome ConvertUnguarded(const Job& job, const ConvertOptions& o) {
     }
     r.ok = true;
     r.line_to_stderr = true;
-    r.line = job.input + ": " + Summary(im) + " -> standard output";
+    if (!o.quiet) r.line = job.input + ": " + Summary(im) + " -> standard output";
     if (!im.enhanced_metafile.empty()) SaveEnhMetafile(job, im, o, &r);
     return r;
   }
@@ -304,7 +305,7 @@ Outcome ConvertUnguarded(const Job& job, const ConvertOptions& o) {
     return r;
   }
   r.ok = true;
-  r.line = job.input + ": " + Summary(im) + " -> " + path;
+  if (!o.quiet) r.line = job.input + ": " + Summary(im) + " -> " + path;
   if (!im.enhanced_metafile.empty()) SaveEnhMetafile(job, im, o, &r);
   return r;
 }
@@ -510,7 +511,8 @@ int RunBatch(const std::vector<Job>& jobs, const ConvertOptions& o) {
     w.tasks = -1;
   };
 
-  size_t count = std::min<size_t>(static_cast<size_t>(std::max(o.jobs, 1)), jobs.size());
+  long cores = o.jobs > 0 ? o.jobs : ::sysconf(_SC_NPROCESSORS_ONLN);
+  size_t count = std::min<size_t>(static_cast<size_t>(std::max(cores, 1L)), jobs.size());
   std::vector<Worker> workers;
   workers.reserve(count);
   for (size_t i = 0; i < count; ++i) {

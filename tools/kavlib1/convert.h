@@ -17,7 +17,7 @@ struct ConvertOptions {
   std::string format = "png";  // pictures whose output the tool names: png, bmp or wmf (metafiles kept)
   kavlib1::PngLevel png_level = kavlib1::PngLevel::kDefault;  // --png-level
   Size screen{640, 480};
-  int jobs = 1;
+  int jobs = 0;      // worker processes for a batch; 0 for as many as the cores
   int timeout = 60;  // seconds a worker may spend on one input of a batch; 0 for no limit
   bool quiet = false;
   bool verbose = false;  // every message box, not a few of each text

@@ -1,6 +1,5 @@
 // kavlib1: convert legacy pictures to PNG and BMP, inspect them, draw them, show window layouts.
 #include <signal.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -62,7 +61,7 @@ static int Run(int argc, char** argv) {
   ::signal(SIGXFSZ, SIG_IGN);
   // The common convert lines skip CLI11 altogether: building its parser is most of a short
   // conversion's start.
-  tool::ConvertOptions convert = tool::ConvertDefaults();
+  tool::ConvertOptions convert;
   if (Chosen(argc, argv, "convert") && tool::ReadConvertLine(argc, argv, &convert))
     return tool::RunConvert(convert);
   CLI::App app{"kavlib1 " KAVLIB1_VERSION
