@@ -18,13 +18,6 @@ void AddImportOptions(CLI::App* cmd, std::string* type, std::string* reader, std
 // How metafile pictures are drawn.
 void AddDrawOptions(CLI::App* cmd, int* dpi, bool* smooth);
 
-// What CLI11 fills as text and FinishConvertOptions turns into ConvertOptions.
-struct ConvertText {
-  std::string screen = "640x480";
-  std::string png_level = "default";
-};
 void AddConvertOptions(CLI::App* cmd, ConvertOptions* options, ConvertText* text);
-// After a parse that CLI11's checks passed.
-void FinishConvertOptions(const ConvertText& text, ConvertOptions* options);
 
 }  // namespace tool

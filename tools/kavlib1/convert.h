@@ -30,6 +30,14 @@ struct ConvertOptions {
   bool operator==(const ConvertOptions&) const = default;
 };
 
+// What a command line gives as text and FinishConvertOptions turns into ConvertOptions.
+struct ConvertText {
+  std::string screen = "640x480";
+  std::string png_level = "default";
+};
+// After a parse whose checks the text passed.
+void FinishConvertOptions(const ConvertText& text, ConvertOptions* options);
+
 // Returns the exit status: 0 when every input was imported and written, 1 otherwise.
 int RunConvert(const ConvertOptions& options);
 

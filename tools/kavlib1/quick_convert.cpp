@@ -3,7 +3,6 @@
 #include <optional>
 #include <string_view>
 
-#include "command_options.h"
 #include "kavlib1/kavlib1.hpp"
 #include "options.h"
 
