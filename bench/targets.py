@@ -11,7 +11,7 @@ run, on 2000 x 2000 pictures that it makes with netpbm's tools (and libtiff's th
 - memory: the peak resident size of `kavlib1 convert` of the largest picture to BMP and to PNG,
   beside the size of its packed DIB.
 
-Each command runs n times; the table shows the median of its CPU time (user + system, from wait4:
+Each command runs n times (those of one row in turn); the table shows the median of its CPU time (user + system, from wait4:
 on a shared machine far steadier than the wall clock) and of its wall time. --callgrind adds
 instruction counts of the start-up commands (valgrind), which do not depend on the machine's load.
 --baseline runs another build of the tool (an older checkout, say) in the same run."""
@@ -45,6 +45,17 @@ def measure(command, n):
     runs = [run(command) for _ in range(n)]
     return (statistics.median(r[1] for r in runs) * 1000, statistics.median(r[0] for r in runs) * 1000,
             max(r[2] for r in runs))
+
+
+def measure_alternately(commands, n):
+    """measure() of each command, their runs taken in turn, so that a change in the machine's load
+    falls on all of them alike."""
+    runs = {c: [] for c in commands}
+    for _ in range(n):
+        for c in commands:
+            runs[c].append(run(c))
+    return [(statistics.median(r[1] for r in runs[c]) * 1000, statistics.median(r[0] for r in runs[c]) * 1000,
+             max(r[2] for r in runs[c])) for c in commands]
 
 
 def instructions(command):
@@ -123,12 +134,10 @@ def main():
         for name, (path, decoder, _) in pictures.items():
             if args.only not in name:
                 continue
-            cells, first = [], None
-            for _, binary in tools:
-                cpu, wall, _ = measure(f"'{binary}' convert -q -f -j 1 '{path}' -o '{out}.bmp'", n)
-                first = first or cpu
-                cells.append(f"{cpu:8.1f} ({wall:6.1f})")
-            cpu, wall, _ = measure(f"{decoder} '{path}' > /dev/null", n)
+            commands = [f"'{binary}' convert -q -f -j 1 '{path}' -o '{out}.bmp'" for _, binary in tools]
+            *ours, (cpu, wall, _) = measure_alternately(commands + [f"{decoder} '{path}' > /dev/null"], n)
+            first = ours[0][0]
+            cells = [f"{c:8.1f} ({w:6.1f})" for c, w, _ in ours]
             print(f"{name:20} {os.path.getsize(path) // 1024:>6} " + " ".join(f"{c:>17}" for c in cells) +
                   f" {f'{cpu:8.1f} ({wall:6.1f})':>17} {cpu / first:6.2f}")
 
