@@ -30,26 +30,19 @@ function(kavlib1_static_archives out)
   set(${out} "${archives}" PARENT_SCOPE)
 endfunction()
 
-# kavlib1_static_start_files(OUT): what a static executable is linked with when the C runtime's
-# start files are named by hand (see tools/CMakeLists.txt): the options that go before the objects
-# in OUT_FIRST and the libraries and files after them in OUT_LAST, as `c++ -static` would give
-# them but with crtbegin.o, a dynamic executable's, in place of crtbeginT.o. Both are left empty
-# when the compiler cannot name one of the files.
-function(kavlib1_static_start_files out)
-  set(${out}_FIRST "" PARENT_SCOPE)
-  set(${out}_LAST "" PARENT_SCOPE)
-  foreach(file crt1.o crti.o crtbegin.o crtend.o crtn.o)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file} OUTPUT_VARIABLE path
-                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-    if(failed OR NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-      message(STATUS "The compiler names no ${file}: the tool links libc.so")
-      return()
-    endif()
-    string(MAKE_C_IDENTIFIER ${file} name)
-    set(${name} ${path})
-  endforeach()
-  set(${out}_FIRST -static -no-pie -nostartfiles -Wl,--eh-frame-hdr ${crt1_o} ${crti_o} ${crtbegin_o}
-      PARENT_SCOPE)
-  set(${out}_LAST -lstdc++ -lm -Wl,--start-group -lgcc -lgcc_eh -lc -Wl,--end-group ${crtend_o} ${crtn_o}
-      PARENT_SCOPE)
+# kavlib1_static_pie(OUT): TRUE when the compiler can link a static position-independent executable
+# (the C library's archive and the start file rcrt1.o are there).
+function(kavlib1_static_pie out)
+  set(${out} FALSE PARENT_SCOPE)
+  find_library(KAVLIB1_LIBC_ARCHIVE NAMES libc.a)
+  if(NOT KAVLIB1_LIBC_ARCHIVE)
+    return()
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=rcrt1.o OUTPUT_VARIABLE path
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed OR NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+    message(STATUS "The compiler names no rcrt1.o: the tool links libc.so")
+    return()
+  endif()
+  set(${out} TRUE PARENT_SCOPE)
 endfunction()
