@@ -4,6 +4,7 @@
 // The colours are found in one pass that stops at the 257th, so a photograph costs a row or two.
 #include "png_palette.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -43,6 +44,13 @@ class ColourTable {
   int count_ = 0;
 };
 
+// Of eight bytes loaded from memory and XORed with eight others, the number before the first
+// that differs.
+int FirstByteSet(uint64_t differ) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(differ) / 8;
+  return std::countl_zero(differ) / 8;
+}
+
 }  // namespace
 
 bool IndexFewColours(int picture_width, int height, const RgbRows& row_at, uint8_t* out, size_t stride,
@@ -51,9 +59,9 @@ bool IndexFewColours(int picture_width, int height, const RgbRows& row_at, uint8
   const size_t width = static_cast<size_t>(picture_width), row_bytes = 3 * width;
   ColourTable table;
   // Runs of one colour are the rule in a drawing, and so are rows the same as the one above: such a
-  // row is one comparison and one copy. Within a row, the next sixteen, then four, pixels are
-  // compared with the pixel before them (bytes shifted by one pixel), and only a pixel that differs
-  // from it is looked up.
+  // row is one comparison and one copy. Within a row, the pixels that repeat the one before are
+  // counted by comparing the bytes with those one pixel back, sixteen or eight at a time, and only a pixel
+  // that differs from the one before is looked up.
   uint32_t last = 0xFFFFFFFFu;  // the colour of the pixel before, and its index
   uint8_t index = 0;
   const uint8_t* above = nullptr;
@@ -66,15 +74,36 @@ bool IndexFewColours(int picture_width, int height, const RgbRows& row_at, uint8
       continue;
     }
     for (size_t x = 0; x < width;) {
-      if (x > 0 && x + 16 <= width && std::memcmp(in - 3, in, 48) == 0) {
-        std::memset(out + x, index, 16);
-        x += 16, in += 48;
-        continue;
-      }
-      if (x > 0 && x + 4 <= width && std::memcmp(in - 3, in, 12) == 0) {
-        std::memset(out + x, index, 4);
-        x += 4, in += 12;
-        continue;
+      if (x > 0) {
+        const size_t left = 3 * (width - x);
+        size_t same = 0;
+        // Sixteen bytes a step while they last, as runs are long, then eight.
+        while (same + 16 <= left) {
+          uint64_t back[2], here[2];
+          std::memcpy(back, in - 3 + same, 16);
+          std::memcpy(here, in + same, 16);
+          if ((back[0] ^ here[0]) | (back[1] ^ here[1])) break;
+          same += 16;
+        }
+        for (;;) {
+          if (same + 8 > left) {
+            while (same < left && in[same - 3] == in[same]) ++same;
+            break;
+          }
+          uint64_t back, here;
+          std::memcpy(&back, in - 3 + same, 8);
+          std::memcpy(&here, in + same, 8);
+          if (const uint64_t differ = back ^ here) {
+            same += static_cast<size_t>(FirstByteSet(differ));
+            break;
+          }
+          same += 8;
+        }
+        if (const size_t run = same / 3) {
+          std::memset(out + x, index, run);
+          x += run, in += 3 * run;
+          if (x == width) break;
+        }
       }
       const uint32_t colour = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
       if (colour != last) {

@@ -151,15 +151,25 @@ TEST(PngEncoderTest, RgbPicturesOfAtMost256ColoursAreWrittenAsPalettePicturesOfT
 // A drawing-like RGB picture of `colours` greys: bands of `run` rows alike, each row a ramp of the
 // greys from left to right (so they first appear in order, and neighbouring indices are
 // neighbouring greys, which filters help), shifted by one grey at each band.
-kavlib1::Pixels Drawn(int width, int height, int colours, int run) {
+// With a `channel` (0, 1 or 2 for red, green or blue) the colours differ in that channel alone, and
+// the steps between them move a pixel to the right at each row, so that they fall at every place
+// (the end of a row among them).
+kavlib1::Pixels Drawn(int width, int height, int colours, int run, int channel = -1) {
   kavlib1::Pixels p;
   p.width = width;
   p.height = height;
   p.bits = 24;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const auto grey = static_cast<uint8_t>((x * colours / width + y / run) % colours * (255 / colours));
-      p.data.insert(p.data.end(), {grey, grey, static_cast<uint8_t>(255 - grey)});
+      if (channel < 0) {
+        const auto grey = static_cast<uint8_t>((x * colours / width + y / run) % colours * (255 / colours));
+        p.data.insert(p.data.end(), {grey, grey, static_cast<uint8_t>(255 - grey)});
+      } else {
+        uint8_t rgb[3] = {0x40, 0x40, 0x40};
+        rgb[channel] =
+            static_cast<uint8_t>(((x + y) * colours / width + y / run) % colours * (255 / colours));
+        p.data.insert(p.data.end(), rgb, rgb + 3);
+      }
     }
   }
   return p;
@@ -167,13 +177,17 @@ kavlib1::Pixels Drawn(int width, int height, int colours, int run) {
 
 // Such pictures are indexed in the buffer of filtered rows and packed or filtered in place there: at
 // every level and size (one pixel wide, one row high, rows alike, rows filtered above, in and below
-// the trial's band of rows) the file gives back the same pixels, and is the file of the same indices.
+// the trial's band of rows, colours that differ in one channel) the file gives back the same
+// pixels, and is the file of the same indices.
 TEST(PngEncoderTest, DrawnPicturesGiveBackTheirPixelsAtEveryLevelAndSize) {
   const struct {
     const char* name;
-    int width, height, colours, run;
+    int width, height, colours, run, channel = -1;
   } cases[] = {
       {"256 greys, filtered rows, tall", 300, 700, 256, 3},
+      {"16 reds", 301, 40, 16, 5, 0},
+      {"16 greens", 301, 40, 16, 5, 1},
+      {"40 blues", 130, 140, 40, 1, 2},
       {"200 greys, every row different", 257, 400, 200, 1},
       {"16 greys, rows alike", 301, 90, 16, 7},
       {"3 greys, one pixel wide", 1, 50, 3, 2},
@@ -182,7 +196,7 @@ TEST(PngEncoderTest, DrawnPicturesGiveBackTheirPixelsAtEveryLevelAndSize) {
   };
   kavtest::TempDir dir;
   for (const auto& c : cases) {
-    const kavlib1::Pixels p = Drawn(c.width, c.height, c.colours, c.run);
+    const kavlib1::Pixels p = Drawn(c.width, c.height, c.colours, c.run, c.channel);
     for (kavlib1::PngLevel level :
          {kavlib1::PngLevel::kFastest, kavlib1::PngLevel::kDefault, kavlib1::PngLevel::kSmallest}) {
       SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(static_cast<int>(level)));
