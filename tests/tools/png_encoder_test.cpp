@@ -227,8 +227,9 @@ TEST(PngEncoderTest, DrawnPicturesGiveBackTheirPixelsAtEveryLevelAndSize) {
 }
 
 // A packed DIB of `bits` bits (1, 4, 8 with a 256-grey table in a scrambled order, 16 or 24),
-// bottom-up or (a negative height) top-down, its bytes noise, or runs of a few values (`colours`).
-kavlib1::GlobalBlock Dib(int width, int height, int bits, int colours) {
+// bottom-up or (a negative height) top-down, its bytes noise, or runs of a few values (`colours`);
+// with `alike`, rows in groups of that many alike, each group shifted from the one before.
+kavlib1::GlobalBlock Dib(int width, int height, int bits, int colours, int alike = 0) {
   BITMAPINFOHEADER h{};
   h.biSize = sizeof h;
   h.biWidth = width;
@@ -248,7 +249,8 @@ kavlib1::GlobalBlock Dib(int width, int height, int bits, int colours) {
   uint32_t seed = 777;
   for (size_t i = 0; i < row * rows; ++i) {
     seed = seed * 1103515245u + 12345u;
-    bytes.push_back(static_cast<uint8_t>(colours ? i / 6 % static_cast<size_t>(colours) * 40 : seed >> 16));
+    const size_t k = alike ? i % row / 6 + i / row / static_cast<size_t>(alike) : i / 6;
+    bytes.push_back(static_cast<uint8_t>(colours ? k % static_cast<size_t>(colours) * 40 : seed >> 16));
   }
   return kavlib1::BlockFromBytes(bytes);
 }
@@ -258,15 +260,19 @@ kavlib1::GlobalBlock Dib(int width, int height, int bits, int colours) {
 TEST(PngEncoderTest, ADibGivesTheFileOfItsDecodedPixels) {
   const struct {
     const char* name;
-    int width, height, bits, colours;
+    int width, height, bits, colours, alike = 0;
   } cases[] = {
-      {"24-bit photo", 301, 67, 24, 0},         {"24-bit top-down", 301, -67, 24, 0},
-      {"24-bit of few colours", 97, 31, 24, 3}, {"8-bit", 257, 30, 8, 0},
-      {"4-bit, odd width", 33, 9, 4, 0},        {"1-bit", 61, 7, 1, 0},
+      {"24-bit photo", 301, 67, 24, 0},
+      {"24-bit top-down", 301, -67, 24, 0},
+      {"24-bit of few colours", 97, 31, 24, 3},
+      {"24-bit of few colours, rows alike in pairs", 37, 20, 24, 3, 2},
+      {"8-bit", 257, 30, 8, 0},
+      {"4-bit, odd width", 33, 9, 4, 0},
+      {"1-bit", 61, 7, 1, 0},
       {"16-bit (decoded)", 20, 5, 16, 0},
   };
   for (const auto& c : cases) {
-    kavlib1::GlobalBlock dib = Dib(c.width, c.height, c.bits, c.colours);
+    kavlib1::GlobalBlock dib = Dib(c.width, c.height, c.bits, c.colours, c.alike);
     kavlib1::Pixels decoded;
     std::string error;
     ASSERT_TRUE(kavlib1::DecodeDib(dib.get(), &decoded, &error)) << c.name << ": " << error;
