@@ -1,4 +1,5 @@
 #include "import/tiff_reader.h"
+#include "import/tiff_rows.h"
 
 #include <tiffio.h>
 
