@@ -451,7 +451,12 @@ BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result) {
       BuildPlainRow(group, row_bytes, scan, scan_size, width, bit_count);
     } else {
       BuildEnlargedRow(group, row_bytes, scan, scan_size, width, bit_count, factor);
-      for (DWORD k = 1; k < factor; ++k) std::memcpy(group + uint64_t{k} * row_size, group, row_bytes);
+      // The group's other rows copy the first: the rows made so far at once, doubling each time.
+      for (DWORD made = 1; made < factor;) {
+        const DWORD more = made < factor - made ? made : factor - made;
+        std::memcpy(group + uint64_t{made} * row_size, group, uint64_t{more} * row_size);
+        made += more;
+      }
     }
   }
 

@@ -1,5 +1,6 @@
 #include "import/tiff_rows.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -50,6 +51,95 @@ void CutRgbPixel(const BYTE* at, DWORD have, BYTE bgr[3]) {
   bgr[2] = have > 0 ? at[0] : 0;
 }
 
+// Runs of an enlarged row, each source pixel's bytes repeated. A run of at most a word (24 bytes
+// at 24 bits) is stored in whole 8-byte words, reaching past it into bytes that the next runs or
+// the row's padding write again; the runs whose words would reach past the row's end, and longer
+// runs, are stored exactly. (A memset a pixel cost more than the row's bytes, and in the fuzzer's
+// instrumented build every turn of a loop costs a call: these rows were its slowest inputs.)
+constexpr size_t kWord = 8;
+
+void StoreLittleWord(BYTE* at, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, kWord);
+}
+
+// Pixels, of the `n` from `out` on, whose `stored` bytes from their run's start stay before `end`.
+DWORD PixelsWithRoom(const BYTE* out, const BYTE* end, size_t run, size_t stored, DWORD n) {
+  const auto room = static_cast<size_t>(end - out);
+  const uint64_t fit = room < stored ? 0 : (room - stored) / run + 1;
+  return fit < n ? static_cast<DWORD>(fit) : n;
+}
+
+// The byte that pixel `p` of a 1, 4 or 8-bit scanline becomes in an enlarged row.
+template <WORD kBits>
+BYTE RunByte(const BYTE* scan, DWORD p) {
+  if constexpr (kBits == 8) return scan[p];
+  if constexpr (kBits == 4) return static_cast<BYTE>(((scan[p >> 1] >> ((~p & 1u) << 2)) & 0x0Fu) * 0x11u);
+  return ((scan[p >> 3] >> (7u - (p & 7u))) & 1u) ? 0xFF : 0;
+}
+
+template <WORD kBits>
+BYTE* ByteRuns(BYTE* out, const BYTE* end, const BYTE* scan, DWORD n, size_t run) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  DWORD p = 0;
+  if (run <= kWord) {
+    const DWORD worded = PixelsWithRoom(out, end, run, kWord, n);
+    for (; p + 4 <= worded; p += 4, out += 4 * run) {
+      const uint64_t a = RunByte<kBits>(scan, p) * kEveryByte, b = RunByte<kBits>(scan, p + 1) * kEveryByte;
+      const uint64_t c = RunByte<kBits>(scan, p + 2) * kEveryByte,
+                     d = RunByte<kBits>(scan, p + 3) * kEveryByte;
+      std::memcpy(out, &a, kWord);
+      std::memcpy(out + run, &b, kWord);
+      std::memcpy(out + 2 * run, &c, kWord);
+      std::memcpy(out + 3 * run, &d, kWord);
+    }
+    for (; p < worded; ++p, out += run) {
+      const uint64_t a = RunByte<kBits>(scan, p) * kEveryByte;
+      std::memcpy(out, &a, kWord);
+    }
+  }
+  for (; p < n; ++p, out += run) std::memset(out, RunByte<kBits>(scan, p), run);
+  return out;
+}
+
+// One 24-bit pixel's run stored exactly: the pixel, then the bytes made so far copied after them.
+void PixelRunExactly(BYTE* out, size_t run, BYTE blue, BYTE green, BYTE red) {
+  out[0] = blue;
+  out[1] = green;
+  out[2] = red;
+  for (size_t made = 3; made < run;) {
+    const size_t more = made < run - made ? made : run - made;
+    std::memcpy(out + made, out, more);
+    made += more;
+  }
+}
+
+// Runs of 24-bit pixels from red, green, blue; then the pixel the scanline ends inside of, when
+// `cut_bytes` (1 or 2) of it are there.
+BYTE* PixelRuns(BYTE* out, const BYTE* end, const BYTE* scan, DWORD n, DWORD cut_bytes, size_t run) {
+  constexpr size_t kPeriod = 3 * kWord;  // a pixel's 3 bytes repeat in 3 words
+  const BYTE* in = scan;
+  DWORD p = 0;
+  if (run <= kPeriod) {
+    const DWORD worded = PixelsWithRoom(out, end, run, kPeriod, n);
+    for (; p < worded; ++p, in += 3, out += run) {
+      // Blue, green, red, blue, ... in little-endian words.
+      const uint64_t t = in[2] | uint64_t{in[1]} << 8 | uint64_t{in[0]} << 16;
+      StoreLittleWord(out, t | t << 24 | t << 48);
+      StoreLittleWord(out + kWord, t >> 16 | t << 8 | t << 32 | t << 56);
+      StoreLittleWord(out + 2 * kWord, t >> 8 | t << 16 | t << 40);
+    }
+  }
+  for (; p < n; ++p, in += 3, out += run) PixelRunExactly(out, run, in[2], in[1], in[0]);
+  if (cut_bytes != 0) {
+    BYTE bgr[3];
+    CutRgbPixel(in, cut_bytes, bgr);
+    PixelRunExactly(out, run, bgr[0], bgr[1], bgr[2]);
+    out += run;
+  }
+  return out;
+}
+
 }  // namespace
 
 void BuildPlainRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size, DWORD width,
@@ -96,43 +186,27 @@ void BuildEnlargedRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_si
   const uint64_t fit = row_size / pixel_bytes;
   const DWORD n = Smallest(width, PixelsWithin(scan_size, bit_count), fit);
   const auto run = static_cast<size_t>(pixel_bytes);
+  const BYTE* const end = row + row_size;
   BYTE* out = row;
   switch (bit_count) {
     case 8:
-      for (DWORD p = 0; p < n; ++p, out += run) std::memset(out, scan[p], run);
+      out = ByteRuns<8>(out, end, scan, n, run);
       break;
     case 4:
-      for (DWORD p = 0; p < n; ++p, out += run) {
-        unsigned v = (scan[p >> 1] >> ((~p & 1u) << 2)) & 0x0Fu;
-        std::memset(out, static_cast<int>(v * 0x11u), run);
-      }
+      out = ByteRuns<4>(out, end, scan, n, run);
       break;
     case 1:
-      for (DWORD p = 0; p < n; ++p, out += run) {
-        unsigned bit = (scan[p >> 3] >> (7u - (p & 7u))) & 1u;
-        std::memset(out, bit ? 0xFF : 0, run);
-      }
+      out = ByteRuns<1>(out, end, scan, n, run);
       break;
     case 24: {
-      const BYTE* in = scan;
-      BYTE bgr[3];
-      DWORD cut = n < width && n < fit && scan_size > n * 3 ? 1 : 0;
-      for (DWORD p = 0; p < n + cut; ++p, in += 3) {
-        if (p < n) {
-          bgr[0] = in[2];
-          bgr[1] = in[1];
-          bgr[2] = in[0];
-        } else {
-          CutRgbPixel(in, scan_size - n * 3, bgr);
-        }
-        for (DWORD k = 0; k < factor; ++k, out += 3) std::memcpy(out, bgr, 3);
-      }
+      const DWORD cut = n < width && n < fit && scan_size > n * 3 ? scan_size - n * 3 : 0;
+      out = PixelRuns(out, end, scan, n, cut, run);
       break;
     }
     default:
       break;
   }
-  std::memset(out, 0, static_cast<size_t>(row + row_size - out));
+  std::memset(out, 0, static_cast<size_t>(end - out));
 }
 
 void KeepLeadingSamples(BYTE* scan, DWORD scan_size, DWORD width, WORD bits_per_sample, WORD samples,

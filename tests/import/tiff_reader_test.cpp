@@ -3,6 +3,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -187,6 +188,69 @@ TEST(TiffRows, PlainAndEnlargedRowsHoldTheExpectedBytes) {
     else
       kav::BuildEnlargedRow(row.data(), row_size, c.scan.data(), scan_size, c.width, c.bits, c.factor);
     EXPECT_EQ(row, c.row) << c.what;
+  }
+}
+
+// The builders store whole words and vectors that reach past the pixel they are at; none may
+// reach past the row, whose neighbours in the DIB are rows already built. Every layout at many
+// widths, with whole and cut scanlines, against the plain definition: pixel x of the row is
+// pixel x / factor of the scanline, bytes beyond the scanline count as 0, the padding is 0.
+TEST(TiffRows, RowsOfEveryWidthMatchTheScanlinePixelForPixelAndStayWithinTheRow) {
+  constexpr size_t kGuard = 64;
+  auto source_pixel = [](const std::vector<uint8_t>& scan, WORD bits, uint64_t x) -> uint32_t {
+    auto at = [&](uint64_t i) -> uint32_t { return i < scan.size() ? scan[i] : 0; };
+    switch (bits) {
+      case 1:
+        return (at(x / 8) >> (7 - x % 8)) & 1;
+      case 4:
+        return (at(x / 2) >> (x % 2 ? 0 : 4)) & 0xF;
+      case 8:
+        return at(x);
+      default:
+        return at(3 * x) << 16 | at(3 * x + 1) << 8 | at(3 * x + 2);  // red, green, blue
+    }
+  };
+  uint32_t seed = 12345;
+  for (WORD bits : std::initializer_list<WORD>{1, 4, 8, 24}) {
+    for (DWORD factor : {1, 2, 4, 6, 8, 16, 24, 40}) {
+      if (bits == 1 && factor % 8 != 0 && factor != 1) continue;
+      for (DWORD width = 1; width <= 70; ++width) {
+        const DWORD full = (width * bits + 7) / 8;
+        for (DWORD cut : {0u, 1u, 2u, 4u}) {
+          if (cut > full) continue;
+          std::vector<uint8_t> scan(full - cut);
+          for (uint8_t& b : scan) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+          const DWORD row_size = (width * factor * bits + 31) / 32 * 4;
+          std::vector<uint8_t> expected(row_size, 0);
+          // A plain row of 1 or 4 bits keeps the scanline's bytes, the bits after its last pixel too.
+          if (factor == 1 && bits != 24) std::copy(scan.begin(), scan.end(), expected.begin());
+          const uint64_t modelled = factor != 1 || bits == 24 ? uint64_t{width} * factor : 0;
+          for (uint64_t x = 0; x < modelled; ++x) {
+            const uint32_t v = source_pixel(scan, bits, x / factor);
+            if (bits == 24) {
+              expected[3 * x] = static_cast<uint8_t>(v);
+              expected[3 * x + 1] = static_cast<uint8_t>(v >> 8);
+              expected[3 * x + 2] = static_cast<uint8_t>(v >> 16);
+            } else {
+              const uint64_t bit = x * bits;
+              expected[bit / 8] |= static_cast<uint8_t>(v << (8 - bits - bit % 8));
+            }
+          }
+          std::vector<uint8_t> row(kGuard + row_size + kGuard, 0xEE);
+          BYTE* at = row.data() + kGuard;
+          const auto scan_size = static_cast<DWORD>(scan.size());
+          if (factor == 1)
+            kav::BuildPlainRow(at, row_size, scan.data(), scan_size, width, bits);
+          else
+            kav::BuildEnlargedRow(at, row_size, scan.data(), scan_size, width, bits, factor);
+          const std::string what = std::to_string(bits) + "-bit, " + std::to_string(width) + " wide, by " +
+                                   std::to_string(factor) + ", scanline short by " + std::to_string(cut);
+          ASSERT_EQ(std::vector<uint8_t>(at, at + row_size), expected) << what;
+          ASSERT_EQ(std::count(row.begin(), row.begin() + kGuard, 0xEE), kGuard) << what;
+          ASSERT_EQ(std::count(at + row_size, row.data() + row.size(), 0xEE), kGuard) << what;
+        }
+      }
+    }
   }
 }
 
