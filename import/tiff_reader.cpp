@@ -451,12 +451,7 @@ BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result) {
       BuildPlainRow(group, row_bytes, scan, scan_size, width, bit_count);
     } else {
       BuildEnlargedRow(group, row_bytes, scan, scan_size, width, bit_count, factor);
-      // The group's other rows copy the first: the rows made so far at once, doubling each time.
-      for (DWORD made = 1; made < factor;) {
-        const DWORD more = made < factor - made ? made : factor - made;
-        std::memcpy(group + uint64_t{made} * row_size, group, uint64_t{more} * row_size);
-        made += more;
-      }
+      RepeatFirstRow(group, row_size, factor);
     }
   }
 

@@ -6,35 +6,12 @@
 #include "dib/dib_header.h"
 #include "frame/messages.h"
 #include "frame/report_error.h"
+#include "import/tiff_rows.h"
 #include "import/tiff_samples.h"
 #include "kavlib1/kernel.h"
 
 namespace kav {
 namespace {
-
-// One row of libtiff's raster (red, green, blue, alpha bytes a pixel) as a DIB row of blue, green,
-// red (and alpha) with each pixel `factor` times; the padding stays as the zero-filled block has it.
-// Each pixel's bytes are stored one by one, the pixel's size fixed at compile time: a copy of a
-// variable 3 or 4 bytes was a library call for every pixel.
-template <bool kAlpha>
-void BuildRgbaRowAs(BYTE* out, const BYTE* in, DWORD width, DWORD factor) {
-  constexpr size_t kPixel = kAlpha ? 4 : 3;
-  for (DWORD p = 0; p < width; ++p, in += 4) {
-    for (DWORD k = 0; k < factor; ++k, out += kPixel) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      if constexpr (kAlpha) out[3] = in[3];
-    }
-  }
-}
-
-void BuildRgbaRow(BYTE* row, const BYTE* raster_row, DWORD width, DWORD factor, bool alpha) {
-  if (alpha)
-    BuildRgbaRowAs<true>(row, raster_row, width, factor);
-  else
-    BuildRgbaRowAs<false>(row, raster_row, width, factor);
-}
 
 // A picture turned a quarter (Orientation 5 to 8): the DIB row `row` (0 the bottom) of the upright
 // picture, `width` pixels (the file's length), from the raster as the file stores it, top row
@@ -143,7 +120,7 @@ BOOL TiffRgbaToDib(HWND window, TIFF* tiff, LPCSTR path, DWORD factor, HGLOBAL* 
       BuildTurnedRow(group, pixels, width, length, orientation, r, factor, alpha);
     else
       BuildRgbaRow(group, pixels + uint64_t{r} * width * 4, width, factor, alpha);
-    for (DWORD k = 1; k < factor; ++k) std::memcpy(group + uint64_t{k} * row_size, group, row_size);
+    RepeatFirstRow(group, row_size, factor);
   }
 
   GlobalUnlock(raster_block);

@@ -114,15 +114,15 @@ void PixelRunExactly(BYTE* out, size_t run, BYTE blue, BYTE green, BYTE red) {
   }
 }
 
-// Runs of 24-bit pixels from red, green, blue; then the pixel the scanline ends inside of, when
-// `cut_bytes` (1 or 2) of it are there.
-BYTE* PixelRuns(BYTE* out, const BYTE* end, const BYTE* scan, DWORD n, DWORD cut_bytes, size_t run) {
+// Runs of 24-bit pixels from red, green, blue (and, `kStride` 4, alpha, passed over); then the
+// pixel the scanline ends inside of, when `cut_bytes` (1 or 2) of it are there.
+template <size_t kStride>
+BYTE* PixelRuns(BYTE* out, const BYTE* end, const BYTE* in, DWORD n, DWORD cut_bytes, size_t run) {
   constexpr size_t kPeriod = 3 * kWord;  // a pixel's 3 bytes repeat in 3 words
-  const BYTE* in = scan;
   DWORD p = 0;
   if (run <= kPeriod) {
     const DWORD worded = PixelsWithRoom(out, end, run, kPeriod, n);
-    for (; p < worded; ++p, in += 3, out += run) {
+    for (; p < worded; ++p, in += kStride, out += run) {
       // Blue, green, red, blue, ... in little-endian words.
       const uint64_t t = in[2] | uint64_t{in[1]} << 8 | uint64_t{in[0]} << 16;
       StoreLittleWord(out, t | t << 24 | t << 48);
@@ -130,7 +130,7 @@ BYTE* PixelRuns(BYTE* out, const BYTE* end, const BYTE* scan, DWORD n, DWORD cut
       StoreLittleWord(out + 2 * kWord, t >> 8 | t << 16 | t << 40);
     }
   }
-  for (; p < n; ++p, in += 3, out += run) PixelRunExactly(out, run, in[2], in[1], in[0]);
+  for (; p < n; ++p, in += kStride, out += run) PixelRunExactly(out, run, in[2], in[1], in[0]);
   if (cut_bytes != 0) {
     BYTE bgr[3];
     CutRgbPixel(in, cut_bytes, bgr);
@@ -138,6 +138,26 @@ BYTE* PixelRuns(BYTE* out, const BYTE* end, const BYTE* scan, DWORD n, DWORD cut
     out += run;
   }
   return out;
+}
+
+uint32_t LoadLittle32(const BYTE* at) {
+  uint32_t v;
+  std::memcpy(&v, at, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+
+void StoreLittle32(BYTE* at, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  std::memcpy(at, &v, sizeof v);
+}
+
+// Red, green, blue, alpha as blue, green, red (and alpha), in little-endian numbers.
+uint32_t BlueGreenRed(uint32_t rgba) {
+  return (rgba & 0xFF) << 16 | (rgba & 0xFF00) | (rgba >> 16 & 0xFF);
+}
+uint32_t BlueGreenRedAlpha(uint32_t rgba) {
+  return (rgba & 0xFF) << 16 | (rgba & 0xFF00FF00) | (rgba >> 16 & 0xFF);
 }
 
 }  // namespace
@@ -200,7 +220,7 @@ void BuildEnlargedRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_si
       break;
     case 24: {
       const DWORD cut = n < width && n < fit && scan_size > n * 3 ? scan_size - n * 3 : 0;
-      out = PixelRuns(out, end, scan, n, cut, run);
+      out = PixelRuns<3>(out, end, scan, n, cut, run);
       break;
     }
     default:
@@ -245,6 +265,60 @@ void KeepLeadingSamples(BYTE* scan, DWORD scan_size, DWORD width, WORD bits_per_
     return;  // no such layout reaches the row builders
   }
   std::memset(scan + end, 0, scan_size - end);
+}
+
+void BuildRgbaRow(BYTE* row, const BYTE* raster_row, DWORD width, DWORD factor, bool alpha) {
+  const BYTE* in = raster_row;
+  BYTE* out = row;
+  if (factor == 1) {
+    // Four bytes loaded and stored a pixel, four pixels a turn; without alpha each store's fourth
+    // byte is the next pixel's first, written again with it, and the last pixel is stored alone.
+    const size_t pixel = alpha ? 4 : 3;
+    const DWORD stored = alpha || width == 0 ? width : width - 1;  // pixels stored as four bytes
+    DWORD p = 0;
+    for (; p + 4 <= stored; p += 4, in += 16, out += 4 * pixel) {
+      const uint32_t a = LoadLittle32(in), b = LoadLittle32(in + 4);
+      const uint32_t c = LoadLittle32(in + 8), d = LoadLittle32(in + 12);
+      StoreLittle32(out, alpha ? BlueGreenRedAlpha(a) : BlueGreenRed(a));
+      StoreLittle32(out + pixel, alpha ? BlueGreenRedAlpha(b) : BlueGreenRed(b));
+      StoreLittle32(out + 2 * pixel, alpha ? BlueGreenRedAlpha(c) : BlueGreenRed(c));
+      StoreLittle32(out + 3 * pixel, alpha ? BlueGreenRedAlpha(d) : BlueGreenRed(d));
+    }
+    for (; p < stored; ++p, in += 4, out += pixel) {
+      const uint32_t a = LoadLittle32(in);
+      StoreLittle32(out, alpha ? BlueGreenRedAlpha(a) : BlueGreenRed(a));
+    }
+    for (; p < width; ++p, in += 4, out += pixel) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      if (alpha) out[3] = in[3];
+    }
+    return;
+  }
+  if (!alpha) {
+    const size_t run = size_t{factor} * 3;
+    PixelRuns<4>(out, row + run * width, in, width, 0, run);
+    return;
+  }
+  // 4-byte pixels: two to a word.
+  const size_t run = size_t{factor} * 4;
+  for (DWORD p = 0; p < width; ++p, in += 4, out += run) {
+    const uint64_t pixel = BlueGreenRedAlpha(LoadLittle32(in));
+    const uint64_t two = pixel | pixel << 32;
+    size_t i = 0;
+    for (; i + kWord <= run; i += kWord) StoreLittleWord(out + i, two);
+    if (i < run) StoreLittle32(out + i, static_cast<uint32_t>(pixel));
+  }
+}
+
+void RepeatFirstRow(BYTE* group, uint64_t row_size, DWORD rows) {
+  // The rows made so far copied at once, doubling each time: a few copies, not one a row.
+  for (DWORD made = 1; made < rows;) {
+    const DWORD more = made < rows - made ? made : rows - made;
+    std::memcpy(group + made * row_size, group, static_cast<size_t>(more * row_size));
+    made += more;
+  }
 }
 
 }  // namespace kav

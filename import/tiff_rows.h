@@ -2,6 +2,8 @@
 // pixels of several samples reduced to the samples a DIB row takes.
 #pragma once
 
+#include <cstdint>
+
 #include "kavlib1/wintypes.h"
 
 namespace kav {
@@ -20,5 +22,14 @@ void BuildEnlargedRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_si
 // the first `kept` samples of each pixel, and zeroes the bytes of `scan_size` after them.
 void KeepLeadingSamples(BYTE* scan, DWORD scan_size, DWORD width, WORD bits_per_sample, WORD samples,
                         WORD kept);
+
+// A row of libtiff's RGBA raster (red, green, blue, alpha bytes a pixel, `width` pixels) as DIB
+// pixels of blue, green and red, and alpha when `alpha`, each `factor` times. Writes exactly the
+// pixels' bytes: the row's padding is left as it is.
+void BuildRgbaRow(BYTE* row, const BYTE* raster_row, DWORD width, DWORD factor, bool alpha);
+
+// Copies the first of `rows` rows of `row_size` bytes, one after another from `group` on, over
+// the others: an enlarged row's group.
+void RepeatFirstRow(BYTE* group, uint64_t row_size, DWORD rows);
 
 }  // namespace kav

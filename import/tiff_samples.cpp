@@ -6,6 +6,7 @@
 #include "dib/dib_header.h"
 #include "frame/messages.h"
 #include "frame/report_error.h"
+#include "import/tiff_rows.h"
 #include "kavlib1/kernel.h"
 
 namespace kav {
@@ -102,7 +103,7 @@ BOOL TiffOddSamplesToDib(HWND window, TIFF* tiff, LPCSTR path, DWORD factor, HGL
       const BYTE bgr[3] = {rgb[2], rgb[1], rgb[0]};
       for (DWORD k = 0; k < factor; ++k, out += 3) std::memcpy(out, bgr, 3);
     }
-    for (DWORD k = 1; k < factor; ++k) std::memcpy(group + uint64_t{k} * row_size, group, row_size);
+    RepeatFirstRow(group, row_size, factor);
   }
   GlobalUnlock(scan_block);
   GlobalFree(scan_block);

@@ -254,6 +254,36 @@ TEST(TiffRows, RowsOfEveryWidthMatchTheScanlinePixelForPixelAndStayWithinTheRow)
   }
 }
 
+// libtiff's RGBA rows the same way: every pixel's bytes, each factor times, and not a byte more
+// (the padding is the zero-filled block's).
+TEST(TiffRows, RgbaRowsOfEveryWidthHoldEachPixelFactorTimesAndNothingMore) {
+  constexpr size_t kGuard = 64;
+  uint32_t seed = 777;
+  for (bool alpha : {false, true}) {
+    for (DWORD factor : {1, 2, 3, 4, 6, 8, 16}) {
+      for (DWORD width = 1; width <= 40; ++width) {
+        std::vector<uint8_t> raster(size_t{width} * 4);
+        for (uint8_t& b : raster) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+        const size_t pixel = alpha ? 4 : 3, bytes = size_t{width} * factor * pixel;
+        std::vector<uint8_t> expected;
+        for (DWORD x = 0; x < width * factor; ++x) {
+          const uint8_t* in = &raster[size_t{x / factor} * 4];
+          expected.insert(expected.end(), {in[2], in[1], in[0]});
+          if (alpha) expected.push_back(in[3]);
+        }
+        std::vector<uint8_t> row(kGuard + bytes + kGuard, 0xEE);
+        BYTE* at = row.data() + kGuard;
+        kav::BuildRgbaRow(at, raster.data(), width, factor, alpha);
+        const std::string what = std::string(alpha ? "alpha, " : "") + std::to_string(width) + " wide, by " +
+                                 std::to_string(factor);
+        ASSERT_EQ(std::vector<uint8_t>(at, at + bytes), expected) << what;
+        ASSERT_EQ(std::count(row.begin(), row.begin() + kGuard, 0xEE), kGuard) << what;
+        ASSERT_EQ(std::count(at + bytes, row.data() + row.size(), 0xEE), kGuard) << what;
+      }
+    }
+  }
+}
+
 TEST(TiffRows, ExtraSamplesAreDroppedInPlace) {
   struct Case {
     const char* what;
