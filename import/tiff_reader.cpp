@@ -10,6 +10,7 @@
 #include "frame/file_ops.h"
 #include "frame/messages.h"
 #include "frame/report_error.h"
+#include "import/tiff_messages.h"
 #include "import/tiff_rgba.h"
 #include "import/tiff_rows.h"
 #include "kavlib1/exports.h"
@@ -21,8 +22,6 @@
 namespace kav {
 namespace {
 
-// The handlers' text buffer, its terminating NUL included.
-constexpr size_t kHandlerTextBuffer = 100;
 // Resolutions below this, with no absolute unit, mark a picture drawn for a coarse device.
 constexpr float kEnlargeBelow = 10.0f;
 // Bytes behind the decoded row in the scanline buffer: a DIB row is up to 3 bytes longer.
@@ -215,34 +214,7 @@ void FindResolutionTags(TIFF* tiff, HFILE file, bool* x, bool* y) {
   if (kept >= 0) _llseek(file, kept, 0);
 }
 
-// One box for one message of libtiff's, cut after 99 characters, captioned with its module text.
-void ShowLibtiffMessage(const char* module, const char* format, va_list arguments) {
-  char text[kHandlerTextBuffer];
-  if (std::vsnprintf(text, sizeof text, format ? format : "", arguments) < 0) text[0] = '\0';
-  MessageBox(GetActiveWindow(), text, module, MB_OK);
-}
-
-bool installed_handlers = false;
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// libtiff's messages.
-
-void TiffErrorHandler(const char* module, const char* format, va_list arguments) {
-  ShowLibtiffMessage(module, format, arguments);
-}
-
-void TiffWarningHandler(const char* module, const char* format, va_list arguments) {
-  ShowLibtiffMessage(module, format, arguments);
-}
-
-void InstallTiffHandlers() {
-  if (installed_handlers) return;
-  TIFFSetErrorHandler(&TiffErrorHandler);
-  TIFFSetWarningHandler(&TiffWarningHandler);
-  installed_handlers = true;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Enlargement.

@@ -2,8 +2,6 @@
 // into a packed DIB of 1, 4, 8 or 24 bits per pixel.
 #pragma once
 
-#include <cstdarg>
-
 #include "kavlib1/wintypes.h"
 
 namespace kav {
@@ -15,14 +13,6 @@ BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result);
 // The number of directories (pages) of the TIFF file open in `file`, 0 when libtiff does not
 // take it. Owns `file`: it is closed.
 UINT CountTiffPages(HFILE file, LPCSTR path);
-
-// libtiff's messages, each shown in a box owned by the active window with the module text as the
-// caption. The text is cut after 99 characters.
-void TiffErrorHandler(const char* module, const char* format, va_list arguments);
-void TiffWarningHandler(const char* module, const char* format, va_list arguments);
-
-// Installs the two handlers as libtiff's process-wide handlers; later calls do nothing.
-void InstallTiffHandlers();
 
 // Resolution values as libtiff reports them: `present` is false for an absent tag.
 struct TiffResolution {

@@ -1,11 +1,14 @@
 #include "import/tiff_reader.h"
+#include "import/tiff_messages.h"
 #include "import/tiff_rows.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -344,6 +347,55 @@ TEST_F(TiffReaderTest, LibtiffMessagesAreBoxesOwnedByTheActiveWindowWithTheModul
   EXPECT_EQ(presenter_.boxes()[0].text, "nowhere.tif: Cannot open");
   EXPECT_EQ(presenter_.boxes()[0].caption, "TIFFOpen");
   EXPECT_EQ(presenter_.boxes()[1].caption, "TIFFFetchNormalTag");
+}
+
+// A message equal to the one before it (module text, format, arguments) shows its text again
+// without formatting it. Each box below must still be the text formatting would give: a
+// remembered argument read as the wrong size, a string or a format compared by its pointer
+// instead of its characters, or a format whose text follows more than its arguments, would show
+// the last text where another belongs.
+TEST_F(TiffReaderTest, EachMessageShowsItsOwnTextWhenItFollowsAnEqualOrAnAlmostEqualOne) {
+  std::vector<std::pair<std::string, std::string>> expected;  // caption, text
+  auto say = [&](const char* module, const char* format, auto... arguments) {
+    char text[100];
+    std::snprintf(text, sizeof text, format, arguments...);
+    expected.emplace_back(module, text);
+    CallHandler(true, module, format, arguments...);
+  };
+  const char* strip = "Invalid strip byte count %" PRIu64 ", strip %u";
+  say("TIFFFillStrip", strip, uint64_t{0}, 5u);
+  say("TIFFFillStrip", strip, uint64_t{0}, 5u);
+  say("TIFFFillStrip", strip, uint64_t{0}, 6u);
+  say("TIFFFillStrip", strip, uint64_t{1} << 32, 6u);
+  say("TIFFFillStrip", strip, uint64_t{2} << 32, 6u);
+  say("cut.tif", strip, uint64_t{2} << 32, 6u);
+  char name[16] = "first";  // the same buffer holding another string
+  say("TIFFOpen", "%s: Cannot open", name);
+  std::strcpy(name, "second");
+  say("TIFFOpen", "%s: Cannot open", name);
+  char format[32] = "row %u of %u";  // the same buffer holding another format
+  say("TIFFReadScanline", format, 1u, 2u);
+  std::strcpy(format, "strip %u of %u");
+  say("TIFFReadScanline", format, 1u, 2u);
+  say("TIFFReadScanline", "%*d|%-*d|%%|%c", 5, 42, 3, 7, 'q');
+  say("TIFFReadScanline", "%*d|%-*d|%%|%c", 6, 42, 3, 7, 'q');
+  say("TIFFReadScanline", "%*d|%-*d|%%|%c", 6, 42, 3, 7, 'r');
+  say("TIFFFetchNormalTag", "Resolution %g, size %zu", 1.5, size_t{9});
+  say("TIFFFetchNormalTag", "Resolution %g, size %zu", 2.5, size_t{9});
+  say("TIFFFetchNormalTag", "Resolution %g, size %zu", 2.5, size_t{9});
+  say("TIFFFetchNormalTag", "%ld and %lld and %lx", -1L, -2LL, 0xABCDEF0123L);
+  say("TIFFFetchNormalTag", "%ld and %lld and %lx", -1L, -3LL, 0xABCDEF0123L);
+  const std::string long_text(600, 'y');
+  say("f.tif", "%s", long_text.c_str());
+  say("f.tif", "%s", long_text.c_str());
+  say("f.tif", "%.3s", "abcdef");
+  say("f.tif", "%.3s", "abcxyz");
+  say("TIFFFillStrip", strip, uint64_t{0}, 5u);
+  ASSERT_EQ(presenter_.boxes().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(presenter_.boxes()[i].caption, expected[i].first) << "box " << i;
+    EXPECT_EQ(presenter_.boxes()[i].text, expected[i].second) << "box " << i;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
