@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace kav {
 namespace {
 
@@ -160,6 +164,41 @@ uint32_t BlueGreenRedAlpha(uint32_t rgba) {
   return (rgba & 0xFF) << 16 | (rgba & 0xFF00FF00) | (rgba >> 16 & 0xFF);
 }
 
+// Red, green, blue turned to blue, green, red for the first of `pixels` pixels, as many as whole
+// vectors take: 5 pixels a vector, 16 bytes loaded and 16 stored, of which the last is the next
+// vector's first, written again with it (stores go forward). The vectors stop before the last
+// pixel, so that nothing is read or written beyond the pixels. Returns the pixels turned.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) DWORD TurnRgbSsse3(BYTE* out, const BYTE* in, DWORD pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  DWORD p = 0;
+  for (; p + 21 <= pixels; p += 20, in += 60, out += 60) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 15));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 30));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 45));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(a, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 15), _mm_shuffle_epi8(b, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 30), _mm_shuffle_epi8(c, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 45), _mm_shuffle_epi8(d, order));
+  }
+  for (; p + 6 <= pixels; p += 5, in += 15, out += 15) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(a, order));
+  }
+  return p;
+}
+
+DWORD TurnRgbInVectors(BYTE* out, const BYTE* in, DWORD pixels) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  return ssse3 ? TurnRgbSsse3(out, in, pixels) : 0;
+}
+#else
+DWORD TurnRgbInVectors(BYTE*, const BYTE*, DWORD) {
+  return 0;
+}
+#endif
+
 }  // namespace
 
 void BuildPlainRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size, DWORD width,
@@ -174,10 +213,12 @@ void BuildPlainRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size,
   const DWORD whole = Smallest(width, PixelsWithin(scan_size, 24), fit);
   BYTE* out = row;
   const BYTE* in = scan;
-  // Red, green, blue become blue, green, red by one 4-byte load, a byte swap and one 4-byte store
-  // a pixel; the fourth byte each moves is the next pixel's first, read and written again with
-  // it. The last pixel goes byte by byte: the scan line and the row may end with it.
-  DWORD p = 0;
+  DWORD p = TurnRgbInVectors(out, in, whole);
+  in += size_t{p} * 3;
+  out += size_t{p} * 3;
+  // Then one 4-byte load, a byte swap and one 4-byte store a pixel; the fourth byte each moves is
+  // the next pixel's first, read and written again with it. The last pixel goes byte by byte:
+  // the scan line and the row may end with it.
   for (; p + 1 < whole; ++p, in += 3, out += 3) {
     uint32_t rgb;
     std::memcpy(&rgb, in, sizeof rgb);
