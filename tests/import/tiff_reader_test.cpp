@@ -242,10 +242,14 @@ TEST(TiffRows, RowsOfEveryWidthMatchTheScanlinePixelForPixelAndStayWithinTheRow)
           std::vector<uint8_t> row(kGuard + row_size + kGuard, 0xEE);
           BYTE* at = row.data() + kGuard;
           const auto scan_size = static_cast<DWORD>(scan.size());
+          // Exactly the scanline's bytes, so that the sanitizer sees a read past them; one byte for
+          // an empty one, whose pointer is never null.
+          std::vector<uint8_t> held(scan);
+          if (held.empty()) held.push_back(0);
           if (factor == 1)
-            kav::BuildPlainRow(at, row_size, scan.data(), scan_size, width, bits);
+            kav::BuildPlainRow(at, row_size, held.data(), scan_size, width, bits);
           else
-            kav::BuildEnlargedRow(at, row_size, scan.data(), scan_size, width, bits, factor);
+            kav::BuildEnlargedRow(at, row_size, held.data(), scan_size, width, bits, factor);
           const std::string what = std::to_string(bits) + "-bit, " + std::to_string(width) + " wide, by " +
                                    std::to_string(factor) + ", scanline short by " + std::to_string(cut);
           ASSERT_EQ(std::vector<uint8_t>(at, at + row_size), expected) << what;
