@@ -85,7 +85,7 @@ BOOL TiffRgbaToDib(HWND window, TIFF* tiff, LPCSTR path, DWORD factor, HGLOBAL* 
     return Refuse(window, path, nullptr);
   const auto image_size = static_cast<DWORD>(row_size * dib_height);
 
-  HGLOBAL raster_block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(raster_bytes));
+  HGLOBAL raster_block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<DWORD>(raster_bytes));
   auto* raster = raster_block ? static_cast<uint32_t*>(GlobalLock(raster_block)) : nullptr;
   HGLOBAL dib = raster ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kInfoHeaderSize + image_size) : 0;
   BYTE* block = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
@@ -97,8 +97,8 @@ BOOL TiffRgbaToDib(HWND window, TIFF* tiff, LPCSTR path, DWORD factor, HGLOBAL* 
   }
 
   // The raster comes bottom row first, as DIB rows go. A part that does not decode leaves its
-  // pixels clear; libtiff has said why, and the conversion goes on as for the reader's own rows.
-  std::memset(raster, 0, static_cast<size_t>(raster_bytes));
+  // pixels clear (the block comes cleared); libtiff has said why, and the conversion goes on as
+  // for the reader's own rows.
   if (turned) TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   TIFFReadRGBAImageOriented(tiff, width, length, raster, turned ? ORIENTATION_TOPLEFT : ORIENTATION_BOTLEFT,
                             0);

@@ -199,6 +199,32 @@ DWORD TurnRgbInVectors(BYTE*, const BYTE*, DWORD) {
 }
 #endif
 
+// A raster row's pixels once each. Four bytes loaded and stored a pixel, four pixels a turn;
+// without alpha each store's fourth byte is the next pixel's first, written again with it, and
+// the last pixel is stored alone.
+template <bool kAlpha>
+void RgbaPixelsOnce(BYTE* out, const BYTE* in, DWORD width) {
+  constexpr size_t kPixel = kAlpha ? 4 : 3;
+  auto turn = [](uint32_t rgba) { return kAlpha ? BlueGreenRedAlpha(rgba) : BlueGreenRed(rgba); };
+  const DWORD stored = kAlpha || width == 0 ? width : width - 1;  // pixels stored as four bytes
+  DWORD p = 0;
+  for (; p + 4 <= stored; p += 4, in += 16, out += 4 * kPixel) {
+    const uint32_t a = LoadLittle32(in), b = LoadLittle32(in + 4);
+    const uint32_t c = LoadLittle32(in + 8), d = LoadLittle32(in + 12);
+    StoreLittle32(out, turn(a));
+    StoreLittle32(out + kPixel, turn(b));
+    StoreLittle32(out + 2 * kPixel, turn(c));
+    StoreLittle32(out + 3 * kPixel, turn(d));
+  }
+  for (; p < stored; ++p, in += 4, out += kPixel) StoreLittle32(out, turn(LoadLittle32(in)));
+  for (; p < width; ++p, in += 4, out += kPixel) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+    if constexpr (kAlpha) out[3] = in[3];
+  }
+}
+
 }  // namespace
 
 void BuildPlainRow(BYTE* row, DWORD row_size, const BYTE* scan, DWORD scan_size, DWORD width,
@@ -312,29 +338,10 @@ void BuildRgbaRow(BYTE* row, const BYTE* raster_row, DWORD width, DWORD factor, 
   const BYTE* in = raster_row;
   BYTE* out = row;
   if (factor == 1) {
-    // Four bytes loaded and stored a pixel, four pixels a turn; without alpha each store's fourth
-    // byte is the next pixel's first, written again with it, and the last pixel is stored alone.
-    const size_t pixel = alpha ? 4 : 3;
-    const DWORD stored = alpha || width == 0 ? width : width - 1;  // pixels stored as four bytes
-    DWORD p = 0;
-    for (; p + 4 <= stored; p += 4, in += 16, out += 4 * pixel) {
-      const uint32_t a = LoadLittle32(in), b = LoadLittle32(in + 4);
-      const uint32_t c = LoadLittle32(in + 8), d = LoadLittle32(in + 12);
-      StoreLittle32(out, alpha ? BlueGreenRedAlpha(a) : BlueGreenRed(a));
-      StoreLittle32(out + pixel, alpha ? BlueGreenRedAlpha(b) : BlueGreenRed(b));
-      StoreLittle32(out + 2 * pixel, alpha ? BlueGreenRedAlpha(c) : BlueGreenRed(c));
-      StoreLittle32(out + 3 * pixel, alpha ? BlueGreenRedAlpha(d) : BlueGreenRed(d));
-    }
-    for (; p < stored; ++p, in += 4, out += pixel) {
-      const uint32_t a = LoadLittle32(in);
-      StoreLittle32(out, alpha ? BlueGreenRedAlpha(a) : BlueGreenRed(a));
-    }
-    for (; p < width; ++p, in += 4, out += pixel) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      if (alpha) out[3] = in[3];
-    }
+    if (alpha)
+      RgbaPixelsOnce<true>(out, in, width);
+    else
+      RgbaPixelsOnce<false>(out, in, width);
     return;
   }
   if (!alpha) {
