@@ -76,22 +76,23 @@ bool IndexFewColours(int picture_width, int height, const RgbRows& row_at, uint8
     for (size_t x = 0; x < width;) {
       if (x > 0) {
         const size_t left = 3 * (width - x);
+        const uint8_t* back_pixel = in - 3;  // the pixel before, which x > 0 guarantees
         size_t same = 0;
         // Sixteen bytes a step while they last, as runs are long, then eight.
         while (same + 16 <= left) {
           uint64_t back[2], here[2];
-          std::memcpy(back, in - 3 + same, 16);
+          std::memcpy(back, back_pixel + same, 16);
           std::memcpy(here, in + same, 16);
           if ((back[0] ^ here[0]) | (back[1] ^ here[1])) break;
           same += 16;
         }
         for (;;) {
           if (same + 8 > left) {
-            while (same < left && in[same - 3] == in[same]) ++same;
+            while (same < left && back_pixel[same] == in[same]) ++same;
             break;
           }
           uint64_t back, here;
-          std::memcpy(&back, in - 3 + same, 8);
+          std::memcpy(&back, back_pixel + same, 8);
           std::memcpy(&here, in + same, 8);
           if (const uint64_t differ = back ^ here) {
             same += static_cast<size_t>(FirstByteSet(differ));
