@@ -26,6 +26,11 @@ class ObjectTable {
   // Empties a slot and gives what it held.
   HGDIOBJ Take(UINT index);
   UINT count() const { return count_; }
+  // An object taken out of its slot by a DeleteObject record while a state saved by SaveDC still
+  // holds it: it cannot be deleted before that state is restored or dropped, and is deleted when
+  // playback ends.
+  void Defer(HGDIOBJ object) { deferred_.push_back(object); }
+  std::vector<HGDIOBJ>& deferred() { return deferred_; }
 
  private:
   HGDIOBJ* slots_;
@@ -36,6 +41,7 @@ class ObjectTable {
   // (free when 0), looked at only when Add comes to it, so that a table costs nothing to set up.
   std::priority_queue<UINT, std::vector<UINT>, std::greater<UINT>> free_;
   UINT next_ = 0;
+  std::vector<HGDIOBJ> deferred_;
 };
 
 }  // namespace kav::player

@@ -89,15 +89,15 @@ HRGN RegionOf(const Record& r, bool* damaged) {
 
 }  // namespace
 
-void DeleteTableObject(HDC dc, HGDIOBJ object) {
-  if (DeleteObject(object)) return;
+bool DeleteTableObject(HDC dc, HGDIOBJ object) {
+  if (DeleteObject(object)) return true;
   // Still selected: put the stock object of its kind in its place.
   for (int stock : {BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT}) {
     HGDIOBJ before = SelectObject(dc, GetStockObject(stock));
     if (before && before != object) SelectObject(dc, before);
   }
   if (SelectedPalette(dc) == object) SelectPalette(dc, GetStockObject(DEFAULT_PALETTE), FALSE);
-  DeleteObject(object);
+  return DeleteObject(object) != FALSE;
 }
 
 Outcome PlaySelectObject(HDC dc, ObjectTable& objects, const Record& r) {
@@ -114,7 +114,7 @@ Outcome PlayDeleteObject(HDC dc, ObjectTable& objects, const Record& r) {
   if (!Has(r, 1)) return Outcome::kDamaged;
   const WORD index = r.Word(0);
   if (!objects.Taken(index)) return Outcome::kDamaged;
-  if (HGDIOBJ object = objects.Take(index)) DeleteTableObject(dc, object);
+  if (HGDIOBJ object = objects.Take(index); object && !DeleteTableObject(dc, object)) objects.Defer(object);
   return Outcome::kPlayed;
 }
 

@@ -20,7 +20,8 @@ Outcome PlayRecord(HDC dc, ObjectTable& objects, const Record& record);
 const char* RecordName(WORD function);
 
 // Deletes an object of the table; one still selected into the context is first replaced there by
-// the stock object of its kind, so that nothing the table held outlives playback.
-void DeleteTableObject(HDC dc, HGDIOBJ object);
+// the stock object of its kind, so that nothing the table held outlives playback. False when a
+// state saved by SaveDC still holds it.
+bool DeleteTableObject(HDC dc, HGDIOBJ object);
 
 }  // namespace kav::player

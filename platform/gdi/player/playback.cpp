@@ -111,6 +111,9 @@ struct Session {
         DeleteTableObject(dc, object);
       }
     }
+    // The saved states that held them are gone with PutBack.
+    for (HGDIOBJ object : table.deferred()) DeleteTableObject(dc, object);
+    table.deferred().clear();
   }
   bool released = false;
 };

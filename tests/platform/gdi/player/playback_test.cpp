@@ -255,6 +255,28 @@ TEST_F(PlaybackTest, ObjectsTakeTheLowestFreeSlotAndWhatIsLeftIsDeletedAtTheEnd)
   EXPECT_EQ(At(canvas, 5, 5), kWhite);
 }
 
+// A DeleteObject record for an object that a state saved by SaveDC still holds cannot delete it
+// then: the state may come back with it (it is drawn with again), and whatever is still undeleted
+// when playback ends is deleted then, whether or not the records restored that state.
+TEST_F(PlaybackTest, AnObjectASavedStateHoldsIsDeletedWhenPlaybackEnds) {
+  for (bool restored : {true, false}) {
+    SCOPED_TRACE(restored ? "state restored" : "state never restored");
+    const uint32_t brushes = KavLiveObjects(KAV_LIVE_BRUSH);
+    MetafileWriter w(2);
+    w.Brush(BS_SOLID, kRed).Select(0);  // slot 0, held by the state saved next
+    w.Add(0x001E, {});                  // SaveDC
+    w.Brush(BS_SOLID, kGreen).Select(1).Delete(0);
+    w.PatBlt(0, 0, 10, 20, PATCOPY);
+    w.Brush(BS_SOLID, kBlue);                                          // into slot 0, free again
+    if (restored) w.Add(0x0127, {-1}).PatBlt(10, 0, 10, 20, PATCOPY);  // RestoreDC: red again
+    Canvas canvas(20, 20);
+    Play(w.Bytes(), canvas);
+    EXPECT_EQ(At(canvas, 5, 5), kGreen);
+    EXPECT_EQ(At(canvas, 15, 5), restored ? kRed : kWhite);
+    EXPECT_EQ(KavLiveObjects(KAV_LIVE_BRUSH), brushes);
+  }
+}
+
 TEST_F(PlaybackTest, SkipsEscapesAndRecordsWindows31DidNotKnow) {
   MetafileWriter w;
   RedFill(w);
