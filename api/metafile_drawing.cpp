@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "kavlib1/kavlib1.hpp"
@@ -69,9 +70,12 @@ int PlayAllButTheViewport(HDC dc, HANDLETABLE* table, METARECORD* record, int ob
   }
 }
 
-// Plays the picture onto a new white surface of width x height; its pixels into `rgb`.
+// Reads the drawing off its memory context, while the surface is still selected.
+using SurfaceReader = std::function<bool(HDC dc, std::string* error)>;
+
+// Plays the picture onto a new white surface of width x height, which `read` then reads.
 bool Play(const MetafilePicture& picture, const detail::PictureFrame& frame, int width, int height,
-          ByteVector* rgb, std::string* error) {
+          const SurfaceReader& read, std::string* error) {
   HDC screen = GetDC(0);
   Bitmap surface(CreateCompatibleBitmap(screen, width, height));
   MemoryDC dc(CreateCompatibleDC(screen));
@@ -80,8 +84,6 @@ bool Play(const MetafilePicture& picture, const detail::PictureFrame& frame, int
     *error = "there is no drawing surface of " + std::to_string(width) + " x " + std::to_string(height);
     return false;
   }
-  // The pixels' room first: a drawing that cannot be read back is not played.
-  rgb->assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
   HGDIOBJ old_bitmap = SelectObject(dc.get(), surface.get());
   PatBlt(dc.get(), 0, 0, width, height, WHITENESS);
   SetMapMode(dc.get(), frame.mm);
@@ -92,13 +94,26 @@ bool Play(const MetafilePicture& picture, const detail::PictureFrame& frame, int
   SetViewportOrg(dc.get(), 0, 0);
   SetViewportExt(dc.get(), width, height);
   const BOOL played = EnumMetaFile(dc.get(), picture.record().hMF, PlayAllButTheViewport, 0);
-  const BOOL read = KavReadSurface(dc.get(), rgb->data(), rgb->size());
+  const bool read_back = played && read(dc.get(), error);
   SelectObject(dc.get(), old_bitmap);
-  if (!played)
-    *error = "its metafile cannot be played";
-  else if (!read)
+  if (!played) *error = "its metafile cannot be played";
+  return read_back;
+}
+
+// The surface's pixels into `rgb`, whose room the caller made before playing, so that a drawing
+// that cannot be read back is not played.
+SurfaceReader IntoRgb(ByteVector* rgb) {
+  return [rgb](HDC dc, std::string* error) {
+    if (KavReadSurface(dc, rgb->data(), rgb->size())) return true;
     *error = "the drawing cannot be read back";
-  return played && read;
+    return false;
+  };
+}
+
+bool PlayIntoRgb(const MetafilePicture& picture, const detail::PictureFrame& frame, int width, int height,
+                 ByteVector* rgb, std::string* error) {
+  rgb->assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+  return Play(picture, frame, width, height, IntoRgb(rgb), error);
 }
 
 std::string Counts(const uint32_t* by_kind) {
@@ -112,6 +127,54 @@ std::string Counts(const uint32_t* by_kind) {
     s += (name ? std::string(name) : "function " + std::to_string(k)) + " " + std::to_string(by_kind[k]);
   }
   return s;
+}
+
+// The size a drawing is made at: the one asked for, a side of 0 from the natural aspect (both 0:
+// the natural size), within the platform's ceiling.
+bool DrawnSize(const detail::PictureFrame& frame, const DrawOptions& options, int* width, int* height,
+               std::string* error) {
+  if (*width < 0 || *height < 0) {
+    *error = "a size below 0 was asked for";
+    return false;
+  }
+  int natural_w, natural_h;
+  Fit(frame.width, frame.height, options.max_side, &natural_w, &natural_h);
+  if (*width == 0 && *height == 0) {
+    *width = natural_w, *height = natural_h;
+  } else if (*width == 0) {
+    *width = std::max(1, static_cast<int>(std::lround(double(*height) * frame.width / frame.height)));
+  } else if (*height == 0) {
+    *height = std::max(1, static_cast<int>(std::lround(double(*width) * frame.height / frame.width)));
+  }
+  if (!WithinCeiling(*width, *height)) {
+    *error = "a drawing of " + std::to_string(*width) + " x " + std::to_string(*height) + " is too large";
+    return false;
+  }
+  return true;
+}
+
+// The factor a smooth drawing is made larger by: 4, or less where that would pass the ceiling.
+int SmoothFactor(const DrawOptions& options, int width, int height) {
+  int factor = options.smooth ? kSmoothFactor : 1;
+  while (factor > 1 && !WithinCeiling(int64_t{width} * factor, int64_t{height} * factor)) --factor;
+  return factor;
+}
+
+void AddWarnings(const detail::PictureFrame& frame, std::vector<std::string>* warnings) {
+  if (!warnings) return;
+  KavPlaybackReport report;
+  KavGetLastPlaybackReport(&report);
+  for (std::string& w : PlaybackWarnings(report)) warnings->push_back(std::move(w));
+  if (frame.draws_nothing) warnings->push_back("the metafile draws nothing");
+}
+
+Pixels DrawnFacts(int width, int height) {
+  Pixels p;
+  p.width = width;
+  p.height = height;
+  p.bits = 24;
+  p.indexed = false;
+  return p;
 }
 
 }  // namespace
@@ -129,46 +192,20 @@ bool DrawMetafile(const MetafilePicture& picture, int width, int height, const D
                   Pixels* out, std::string* error, std::vector<std::string>* warnings) {
   *out = Pixels();
   detail::PictureFrame frame;
-  if (!detail::FrameOf(picture, options, &frame, error)) return false;
-  if (width < 0 || height < 0) {
-    *error = "a size below 0 was asked for";
+  if (!detail::FrameOf(picture, options, &frame, error) || !DrawnSize(frame, options, &width, &height, error))
     return false;
-  }
-  int natural_w, natural_h;
-  Fit(frame.width, frame.height, options.max_side, &natural_w, &natural_h);
-  if (width == 0 && height == 0) {
-    width = natural_w, height = natural_h;
-  } else if (width == 0) {
-    width = std::max(1, static_cast<int>(std::lround(double(height) * frame.width / frame.height)));
-  } else if (height == 0) {
-    height = std::max(1, static_cast<int>(std::lround(double(width) * frame.height / frame.width)));
-  }
-  if (!WithinCeiling(width, height)) {
-    *error = "a drawing of " + std::to_string(width) + " x " + std::to_string(height) + " is too large";
-    return false;
-  }
-  int factor = options.smooth ? kSmoothFactor : 1;
-  while (factor > 1 && !WithinCeiling(int64_t{width} * factor, int64_t{height} * factor)) --factor;
-
+  const int factor = SmoothFactor(options, width, height);
   try {
     ByteVector rgb;
-    if (!Play(picture, frame, width * factor, height * factor, &rgb, error)) return false;
-    out->width = width;
-    out->height = height;
-    out->bits = 24;
-    out->indexed = false;
+    if (!PlayIntoRgb(picture, frame, width * factor, height * factor, &rgb, error)) return false;
+    *out = DrawnFacts(width, height);
     if (factor == 1) {
       out->data = std::move(rgb);
     } else {
       out->data.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
       BoxFilter(rgb, factor, out);
     }
-    if (warnings) {
-      KavPlaybackReport report;
-      KavGetLastPlaybackReport(&report);
-      for (std::string& w : PlaybackWarnings(report)) warnings->push_back(std::move(w));
-      if (frame.draws_nothing) warnings->push_back("the metafile draws nothing");
-    }
+    AddWarnings(frame, warnings);
   } catch (const std::bad_alloc&) {
     *out = Pixels();
     *error = "there is no memory for a drawing of " + std::to_string(width) + " x " + std::to_string(height);
@@ -177,13 +214,42 @@ bool DrawMetafile(const MetafilePicture& picture, int width, int height, const D
   return true;
 }
 
+ByteVector DrawMetafilePng(const MetafilePicture& picture, int width, int height, const DrawOptions& options,
+                           PngLevel level, std::string* error, std::vector<std::string>* warnings,
+                           Pixels* drawn) {
+  if (drawn) *drawn = Pixels();
+  detail::PictureFrame frame;
+  if (!detail::FrameOf(picture, options, &frame, error) || !DrawnSize(frame, options, &width, &height, error))
+    return {};
+  if (SmoothFactor(options, width, height) > 1) {
+    // The large drawing is averaged down into pixels first; those are what is written.
+    Pixels pixels;
+    if (!DrawMetafile(picture, width, height, options, &pixels, error, warnings)) return {};
+    if (drawn) *drawn = DrawnFacts(width, height);
+    return EncodePng(pixels, error, level);
+  }
+  ByteVector png;
+  bool played = false;
+  const auto encode = [&](HDC dc, std::string* why) {
+    played = true;
+    png = EncodeSurfacePng(dc, why, level);
+    return !png.empty();
+  };
+  Play(picture, frame, width, height, encode, error);
+  if (!played) return {};
+  AddWarnings(frame, warnings);
+  if (drawn) *drawn = DrawnFacts(width, height);
+  return png;
+}
+
 KavPlaybackReport MetafilePlayback(const MetafilePicture& picture) {
   KavPlaybackReport report{};
   report.end = KAV_PLAYBACK_NOT_PLAYED;
   detail::PictureFrame frame;
   std::string error;
   ByteVector rgb;
-  if (detail::FrameOf(picture, DrawOptions{}, &frame, &error) && Play(picture, frame, 16, 16, &rgb, &error))
+  if (detail::FrameOf(picture, DrawOptions{}, &frame, &error) &&
+      PlayIntoRgb(picture, frame, 16, 16, &rgb, &error))
     KavGetLastPlaybackReport(&report);
   return report;
 }

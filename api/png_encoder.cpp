@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dib_rows.h"
+#include "kavlib1/host.h"
 #include "kavlib1/kavlib1.hpp"
 #include "png_palette.h"
 
@@ -184,6 +185,25 @@ class ConvertedRows : public RowSource {
   const DibRows& dib_;
   ByteVector rows_;
   size_t row_;
+};
+
+// A drawing surface's rows read into one of two buffers as they are needed, so that a writer
+// never holds the picture's pixels a second time.
+class SurfaceRows : public RowSource {
+ public:
+  SurfaceRows(HDC dc, size_t width) : dc_(dc), rows_(6 * width), row_(3 * width) {}
+  const uint8_t* Row(size_t y) override {
+    uint8_t* at = rows_.data() + (y & 1) * row_;
+    if (!KavReadSurfaceRows(dc_, static_cast<int>(y), 1, at, row_)) read_all_ = false;
+    return at;
+  }
+  bool read_all() const { return read_all_; }
+
+ private:
+  HDC dc_;
+  ByteVector rows_;
+  size_t row_;
+  bool read_all_ = true;
 };
 
 // How the rows of a picture are laid out in the PNG's filtered stream.
@@ -463,6 +483,36 @@ ByteVector EncodePixels(const Pixels& p, Pixels* release, std::string* error, Pn
 
 ByteVector EncodePng(const Pixels& p, std::string* error, PngLevel level) {
   return EncodePixels(p, nullptr, error, level);
+}
+
+// Written as EncodePng writes the pixels KavReadSurface gives, without them: each row is read from
+// the surface when the writer comes to it.
+ByteVector EncodeSurfacePng(HDC dc, std::string* error, PngLevel level) {
+  int width = 0, height = 0;
+  if (!KavGetSurfaceSize(dc, &width, &height) || width <= 0 || height <= 0) {
+    *error = "it has no pixels to write";
+    return {};
+  }
+  try {
+    SurfaceRows rows(dc, static_cast<size_t>(width));
+    ByteVector png;
+    if (!EncodeFewColours(
+            width, height, [&rows](size_t y) { return rows.Row(y); }, nullptr, level, &png, error)) {
+      Pixels facts;
+      facts.width = width;
+      facts.height = height;
+      facts.bits = 24;
+      png = Encode(facts, rows, nullptr, error, level);
+    }
+    if (!rows.read_all()) {
+      *error = "the drawing cannot be read back";
+      return {};
+    }
+    return png;
+  } catch (const std::bad_alloc&) {
+    *error = "no memory for the PNG writer";
+    return {};
+  }
 }
 
 // An uncompressed DIB's rows are converted as they are filtered, and the decoded pixels of any

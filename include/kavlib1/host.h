@@ -40,6 +40,9 @@ KAV_API void KavSetScreenSize(int width, int height);
  * blue), rows not padded. KavReadSurface gives FALSE when `bytes` is below width x height x 3. */
 KAV_API BOOL KavGetSurfaceSize(HDC dc, int* width, int* height);
 KAV_API BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes);
+/* Rows first to first + count - 1 alone, in the same form, for a writer that takes a picture a
+ * row at a time; FALSE when they are not all on the surface or `bytes` is below count x width x 3. */
+KAV_API BOOL KavReadSurfaceRows(HDC dc, int first, int count, BYTE* rgb, size_t bytes);
 
 /* The display driver's answer to a GetDIBits call without a bits buffer: whether it fills in
  * biSizeImage (the default) or leaves it as the caller set it. A call that delivers bits always

@@ -288,6 +288,16 @@ ByteVector EncodeBmp(const Pixels& pixels, std::string* error);
 enum class PngLevel { kFastest, kDefault, kSmallest };
 ByteVector EncodePng(HGLOBAL dib, std::string* error, PngLevel level = PngLevel::kDefault);
 ByteVector EncodePng(const Pixels& pixels, std::string* error, PngLevel level = PngLevel::kDefault);
+// The same file of the pixels KavReadSurface gives for `dc` (a memory context's bitmap, or the
+// screen), each row read when the writer comes to it rather than the picture copied out first.
+ByteVector EncodeSurfacePng(HDC dc, std::string* error, PngLevel level = PngLevel::kDefault);
+// A metafile picture drawn as DrawMetafile draws it, as a PNG file: the bytes EncodePng gives for
+// its pixels, written from the drawing surface as it is read (unless smooth), with no picture of
+// pixels in between. `drawn`, when given, gets the size drawn (width and height; bits 24; no data)
+// once the picture is drawn, so that an empty result with `drawn` set is the writer's failure.
+ByteVector DrawMetafilePng(const MetafilePicture& picture, int width, int height, const DrawOptions& options,
+                           PngLevel level, std::string* error, std::vector<std::string>* warnings = nullptr,
+                           Pixels* drawn = nullptr);
 // A placeable metafile for a picture in MM_ANISOTROPIC or MM_ISOTROPIC (bounding box from xExt and
 // yExt at 2540 units per inch), the plain metafile's bytes for any other mapping mode.
 ByteVector EncodeWmf(const MetafilePicture& picture, std::string* error);

@@ -220,3 +220,14 @@ BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes) {
   kav::platform::PixelsToRgb(surface->pixels.data(), count, rgb);
   return TRUE;
 }
+
+BOOL KavReadSurfaceRows(HDC dc, int first, int count, BYTE* rgb, size_t bytes) {
+  DeviceContext* context = Find<DeviceContext>(dc);
+  kav::platform::Surface* surface = context ? kav::platform::SurfaceOf(*context) : nullptr;
+  if (!surface || surface->width == 0 || !rgb || first < 0 || count <= 0 || count > surface->height - first)
+    return FALSE;
+  const size_t pixels = static_cast<size_t>(count) * static_cast<size_t>(surface->width);
+  if (bytes / 3 < pixels) return FALSE;
+  kav::platform::PixelsToRgb(surface->Row(first), pixels, rgb);
+  return TRUE;
+}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -35,6 +36,14 @@ TEST_F(ScreenTest, TheScreenHasTheSizeTheHostSetsAndTrueColour) {
   EXPECT_EQ(rgb[0] & rgb[1] & rgb[2], 255);
   EXPECT_EQ(rgb[320 * 3] | rgb[320 * 3 + 1] | rgb[320 * 3 + 2], 0);
   EXPECT_EQ(GetPixel(screen, 0, 1), RGB(0, 0, 0));
+  // Rows alone, as the whole surface has them; none past the surface or into too little room.
+  std::vector<BYTE> rows(2 * 320 * 3);
+  ASSERT_EQ(KavReadSurfaceRows(screen, 198, 2, rows.data(), rows.size()), TRUE);
+  EXPECT_TRUE(std::equal(rows.begin(), rows.end(), rgb.end() - static_cast<std::ptrdiff_t>(rows.size())));
+  EXPECT_EQ(KavReadSurfaceRows(screen, 199, 2, rows.data(), rows.size()), FALSE);
+  EXPECT_EQ(KavReadSurfaceRows(screen, -1, 1, rows.data(), rows.size()), FALSE);
+  EXPECT_EQ(KavReadSurfaceRows(screen, 0, 0, rows.data(), rows.size()), FALSE);
+  EXPECT_EQ(KavReadSurfaceRows(screen, 0, 2, rows.data(), rows.size() - 1), FALSE);
   EXPECT_EQ(GetPixel(screen, 320, 0), CLR_INVALID);
   EXPECT_EQ(ReleaseDC(0, screen), 1);
   EXPECT_EQ(ReleaseDC(0, screen), 0);

@@ -138,4 +138,65 @@ TEST(MetafileDrawingTest, SizesThatCannotBeDrawnAreRefused) {
   EXPECT_EQ(pixels.height, 150);
 }
 
+TEST(MetafileDrawingTest, ItsPngIsTheFileThatItsPixelsMake) {
+  // Written from the surface a row at a time, the file must be the one of DrawMetafile's pixels:
+  // palette pictures, a picture of too many colours for a palette, smoothing and damage.
+  std::vector<uint32_t> ramp(300);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint32_t>(i * 0x010203u);
+  MetafileWriter damaged;
+  damaged.WindowExt(20, 20).Brush(BS_SOLID, RGB(0, 0, 255)).Select(0).Rectangle(2, 2, 9, 9);
+  damaged.AddRaw(0, META_RECTANGLE, {});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> metafile;
+    int width, height;
+    bool smooth;
+    int colour_type;  // of the file's header: 3 a palette picture, 2 RGB
+  } cases[] = {
+      {"a red box at its natural size", Boxed(0, 0, 9, 9), 0, 0, false, 3},
+      {"a red box at 37 x 0", Boxed(0, 0, 9, 9), 37, 0, false, 3},
+      {"300 colours",
+       MetafileWriter()
+           .WindowExt(30, 10)
+           .StretchDib(0, 0, 30, 10, 30, 10, kavtest::PackedDib24(30, 10, ramp))
+           .Bytes(),
+       60, 20, false, 2},
+      {"a red box smoothed", Boxed(1, 1, 9, 9), 23, 17, true, 3},
+      {"a damaged metafile", damaged.Bytes(), 0, 0, false, 3},
+  };
+  const kavtest::LiveCounts before = kavtest::LiveCounts::Now();
+  for (const Case& c : cases) {
+    kavlib1::MetafilePicture picture = Picture(MM_ANISOTROPIC, 2540, 1270, c.metafile);
+    kavlib1::DrawOptions options;
+    options.smooth = c.smooth;
+    for (kavlib1::PngLevel level : {kavlib1::PngLevel::kFastest, kavlib1::PngLevel::kDefault}) {
+      kavlib1::Pixels pixels, drawn;
+      std::string error;
+      std::vector<std::string> warnings, png_warnings;
+      ASSERT_TRUE(kavlib1::DrawMetafile(picture, c.width, c.height, options, &pixels, &error, &warnings))
+          << c.what;
+      const kavlib1::ByteVector expected = kavlib1::EncodePng(pixels, &error, level);
+      const kavlib1::ByteVector png =
+          kavlib1::DrawMetafilePng(picture, c.width, c.height, options, level, &error, &png_warnings, &drawn);
+      ASSERT_GT(png.size(), 25u) << c.what << ": " << error;
+      EXPECT_EQ(png[25], c.colour_type) << c.what;
+      EXPECT_TRUE(png == expected) << c.what;
+      EXPECT_EQ(png_warnings, warnings) << c.what;
+      EXPECT_EQ(drawn.width * 100000 + drawn.height, pixels.width * 100000 + pixels.height) << c.what;
+      EXPECT_TRUE(drawn.data.empty()) << c.what;
+    }
+  }
+  EXPECT_EQ(kavtest::LiveCounts::Now(), before);
+
+  // What cannot be drawn is refused as DrawMetafile refuses it, with no size drawn.
+  kavlib1::MetafilePicture picture = Picture(MM_ANISOTROPIC, 2540, 2540, Boxed(0, 0, 9, 9));
+  kavlib1::Pixels drawn;
+  std::string error;
+  EXPECT_TRUE(
+      kavlib1::DrawMetafilePng(picture, 40000, 10, {}, kavlib1::PngLevel::kDefault, &error, nullptr, &drawn)
+          .empty());
+  EXPECT_EQ(error, "a drawing of 40000 x 10 is too large");
+  EXPECT_EQ(drawn.width, 0);
+}
+
 }  // namespace

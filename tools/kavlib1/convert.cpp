@@ -167,15 +167,23 @@ kavlib1::ByteVector DrawnMetafile(const kavlib1::MetafilePicture& picture, bool 
   kavlib1::DrawOptions options;
   options.dpi = o.dpi;
   options.smooth = o.smooth;
-  kavlib1::Pixels pixels;
+  kavlib1::Pixels pixels;  // a PNG is written from the drawing surface: only its size comes here
   std::vector<std::string> warnings;
   std::string why;
-  if (!kavlib1::DrawMetafile(picture, 0, 0, options, &pixels, &why, &warnings)) {
+  kavlib1::ByteVector out;
+  if (bmp) {
+    if (kavlib1::DrawMetafile(picture, 0, 0, options, &pixels, &why, &warnings))
+      out = kavlib1::EncodeBmp(pixels, error);
+  } else {
+    out = kavlib1::DrawMetafilePng(picture, 0, 0, options, o.png_level, &why, &warnings, &pixels);
+    if (out.empty()) *error = why;
+  }
+  if (pixels.width == 0) {
     *error = "it cannot be drawn: " + why;
     return {};
   }
   for (const std::string& w : warnings) r->errors.push_back("kavlib1: " + input + ": warning: " + w);
-  return bmp ? kavlib1::EncodeBmp(pixels, error) : kavlib1::EncodePng(pixels, error, o.png_level);
+  return out;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

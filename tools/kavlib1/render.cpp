@@ -16,29 +16,30 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int SavePng(const RenderOptions& o, const kavlib1::Pixels& pixels) {
-  std::string error;
-  kavlib1::ByteVector png = kavlib1::EncodePng(pixels, &error);
+// `png` empty: the writer's `error`.
+int SavePng(const RenderOptions& o, const kavlib1::ByteVector& png, std::string error) {
   if (png.empty()) return Fail("cannot write " + o.output + ": " + error);
   if (!Save(o.output, png, o.force, &error)) return Fail("cannot write " + o.output + ": " + error);
   return 0;
 }
 
-// A metafile picture is played at the size asked for, or its natural size.
+// A metafile picture is played at the size asked for, or its natural size, and written from the
+// drawing surface.
 int RenderMetafile(const RenderOptions& o, const kavlib1::MetafilePicture& picture) {
   kavlib1::DrawOptions options;
   options.dpi = o.dpi;
   options.smooth = o.smooth;
-  kavlib1::Pixels pixels;
+  kavlib1::Pixels drawn;
   std::string error;
   std::vector<std::string> warnings;
   const Size size = o.size.value_or(Size{0, 0});
-  if (!kavlib1::DrawMetafile(picture, size.width, size.height, options, &pixels, &error, &warnings))
-    return Fail(o.input + ": cannot be drawn: " + error);
+  kavlib1::ByteVector png = kavlib1::DrawMetafilePng(picture, size.width, size.height, options,
+                                                     kavlib1::PngLevel::kDefault, &error, &warnings, &drawn);
+  if (drawn.width == 0) return Fail(o.input + ": cannot be drawn: " + error);
   for (const std::string& w : warnings)
     std::fprintf(stderr, "kavlib1: %s: warning: %s\n", o.input.c_str(), w.c_str());
-  if (int status = SavePng(o, pixels)) return status;
-  std::printf("%s: metafile drawn at %d x %d%s -> %s\n", o.input.c_str(), pixels.width, pixels.height,
+  if (int status = SavePng(o, png, error)) return status;
+  std::printf("%s: metafile drawn at %d x %d%s -> %s\n", o.input.c_str(), drawn.width, drawn.height,
               o.smooth ? ", smooth" : "", o.output.c_str());
   return 0;
 }
@@ -87,19 +88,13 @@ int RunRender(const RenderOptions& o) {
   int lines =
       STRETCHDIBBLT(dc.get(), 0, 0, static_cast<int16_t>(size.width), static_cast<int16_t>(size.height), dib,
                     0, 0, static_cast<int16_t>(src_width), static_cast<int16_t>(src_height), o.rop);
-  // The surface's pixels, read back while the bitmap is still selected.
-  kavlib1::Pixels pixels;
-  pixels.width = size.width;
-  pixels.height = size.height;
-  pixels.bits = 24;
-  pixels.data.resize(static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 3);
-  BOOL read = KavReadSurface(dc.get(), pixels.data.data(), pixels.data.size());
+  // Written from the surface while the bitmap is still selected.
+  std::string error;
+  kavlib1::ByteVector png = lines ? kavlib1::EncodeSurfacePng(dc.get(), &error) : kavlib1::ByteVector();
   if (palette) SelectPalette(dc.get(), old_palette, FALSE);
   SelectObject(dc.get(), old_bitmap);
   if (lines == 0) return Fail("STRETCHDIBBLT drew nothing of " + o.input);
-  if (!read) return Fail("the drawing cannot be read back");
-
-  if (int status = SavePng(o, pixels)) return status;
+  if (int status = SavePng(o, png, error)) return status;
   std::printf("%s: drawn at %d x %d with rop 0x%08X -> %s\n", o.input.c_str(), size.width, size.height,
               static_cast<unsigned>(o.rop), o.output.c_str());
   return 0;
