@@ -312,11 +312,30 @@ size_t RowBytes(const Pixels& p) {
   return static_cast<size_t>(p.width) * (p.indexed ? 1 : 3);
 }
 
+// The filtered rows, written whole as soon as they are made: the platform's large buffers, whose
+// 2 MiB pages the kernel fills in a fraction of the time of as many fresh 4 KiB ones.
+class RowBufferFree {
+ public:
+  RowBufferFree() = default;
+  explicit RowBufferFree(size_t bytes) : bytes_(bytes) {}
+  void operator()(uint8_t* p) const { KavFreeBuffer(p, bytes_); }
+
+ private:
+  size_t bytes_ = 0;
+};
+using RowBuffer = std::unique_ptr<uint8_t[], RowBufferFree>;
+
+RowBuffer NewRowBuffer(size_t bytes) {
+  auto* p = static_cast<uint8_t*>(KavAllocateBuffer(bytes));
+  if (!p) throw std::bad_alloc();
+  return RowBuffer(p, RowBufferFree(bytes));
+}
+
 // The PNG file around `raw_size` bytes of filtered rows: signature, header, palette, the
 // compressed rows in one IDAT chunk, end. `p` gives the picture's facts (its data is not read). The
 // rows are let go once compressed, before the file is put together.
-ByteVector Container(const Pixels& p, int depth, std::unique_ptr<uint8_t[]> raw, size_t raw_size,
-                     PngLevel level, std::string* error) {
+ByteVector Container(const Pixels& p, int depth, RowBuffer raw, size_t raw_size, PngLevel level,
+                     std::string* error) {
   Compressor compressor(libdeflate_alloc_compressor(DeflateLevel(level)));
   if (!compressor) {
     *error = "no memory for the PNG writer";
@@ -376,7 +395,7 @@ ByteVector Encode(const Pixels& p, RowSource& rows, Pixels* done, std::string* e
       trial = PaletteRowFilters(layout, scratch.data());
     // Every byte of the filtered rows is written, so they are left uninitialised.
     const size_t raw_size = (layout.out_row + 1) * height;
-    std::unique_ptr<uint8_t[]> raw(new uint8_t[raw_size]);
+    RowBuffer raw = NewRowBuffer(raw_size);
     FilterPicture(layout, trial, scratch.data(), raw.get());
     ByteVector().swap(trial.band);
     if (done) ByteVector().swap(done->data);
@@ -423,7 +442,7 @@ void FilterInPlace(uint8_t* raw, size_t stride, size_t height, const Trial& t, u
 bool EncodeFewColours(int width, int height, const detail::RgbRows& rgb, Pixels* done, PngLevel level,
                       ByteVector* png, std::string* error) {
   const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height), wide = w + 1;
-  std::unique_ptr<uint8_t[]> raw(new uint8_t[wide * h]);
+  RowBuffer raw = NewRowBuffer(wide * h);
   Pixels facts;
   facts.width = width;
   facts.height = height;

@@ -110,6 +110,13 @@ KAV_API WORD KavTileLayout(int width, int height, WORD count, int16_t mode, RECT
  * hand the library many inputs a second. */
 KAV_API void KavSetMemoryFile(LPCSTR path, LPCVOID data, size_t size);
 
+/* Memory for a writer's large buffers, written whole soon after they are made (a PNG writer's
+ * filtered rows): from 256 KiB on, 2 MiB pages, which fresh memory fills far faster than small ones.
+ * KavAllocateBuffer gives NULL for 0 bytes or when there is no memory; KavFreeBuffer takes the
+ * buffer with the size it was made with. Not global blocks: no handle, no ceiling, no live count. */
+KAV_API void* KavAllocateBuffer(size_t bytes);
+KAV_API void KavFreeBuffer(void* buffer, size_t bytes);
+
 /* The largest global block the platform hands out, in bytes (default 256 MiB). A request above it
  * fails as an allocation failure, so a header field in a small file never asks for gigabytes. */
 KAV_API void KavSetBlockCeiling(uint32_t bytes);

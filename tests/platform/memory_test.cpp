@@ -287,8 +287,27 @@ TEST_F(MemoryTest, UnderTheAddressSanitizerALargeSurfaceHasRedZones) {
     EXPECT_TRUE(__asan_address_is_poisoned(p - 1));
     EXPECT_TRUE(__asan_address_is_poisoned(p + size));
     kav::platform::FreePixelMemory(p, size);
+    // And so has a writer's buffer.
+    auto* b = static_cast<uint8_t*>(KavAllocateBuffer(size));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(b, size), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(b + size));
+    KavFreeBuffer(b, size);
   }
 #endif
+}
+
+TEST_F(MemoryTest, AWritersBufferHoldsItsSizeOnEitherSideOfTheMappedSize) {
+  EXPECT_EQ(KavAllocateBuffer(0), nullptr);
+  EXPECT_EQ(KavAllocateBuffer(SIZE_MAX), nullptr);
+  for (size_t size : {size_t{100}, (size_t{256} << 10) - 1, size_t{256} << 10, (size_t{2} << 20) + 1}) {
+    SCOPED_TRACE(size);
+    auto* b = static_cast<uint8_t*>(KavAllocateBuffer(size));
+    ASSERT_NE(b, nullptr);
+    std::memset(b, 0xA5, size);
+    EXPECT_EQ(b[0] & b[size - 1], 0xA5);
+    KavFreeBuffer(b, size);
+  }
 }
 
 }  // namespace

@@ -15,13 +15,15 @@ namespace kav::platform {
 namespace {
 
 // A drawing's surface is cleared and then drawn on: on fresh 4 KiB pages the kernel's faults are
-// most of the time of a large drawing (a thousand for 1000 x 1000 pixels). From 2 MiB on the pixels
-// get a mapping of 2 MiB pages, one fault each. Under AddressSanitizer (either compiler's) they
+// most of the time of a large drawing (a thousand for 1000 x 1000 pixels, about 3 us each here,
+// against about 0.2 ms for a fresh 2 MiB page). From 1 MiB on the pixels get a mapping of 2 MiB
+// pages, one fault each: filling 1 MiB of small pages costs four times the one 2 MiB page, and at
+// most half of a mapping is beyond the pixels. Under AddressSanitizer (either compiler's) they
 // come from the C++ heap, so that a write past the end hits a red zone.
 #if defined(KAV_ASAN)
 constexpr size_t kMappedFrom = SIZE_MAX;
 #else
-constexpr size_t kMappedFrom = kHugePage;
+constexpr size_t kMappedFrom = kHugePage / 2;
 #endif
 
 size_t MappedSize(size_t bytes) {

@@ -31,7 +31,7 @@ inline BYTE BlueOf(Pixel p) {
   return static_cast<BYTE>(p);
 }
 
-// Memory for a surface's pixels: from 2 MiB on, a mapping of 2 MiB pages (surface.cpp says why).
+// Memory for a surface's pixels: from 1 MiB on, a mapping of 2 MiB pages (surface.cpp says why).
 void* AllocatePixelMemory(size_t bytes);  // throws std::bad_alloc
 void FreePixelMemory(void* p, size_t bytes);
 // True when AllocatePixelMemory(bytes) gives a fresh mapping, whose pixels are 0 (black) already.
