@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/cpu_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -190,7 +192,7 @@ __attribute__((target("ssse3"))) DWORD TurnRgbSsse3(BYTE* out, const BYTE* in, D
 }
 
 DWORD TurnRgbInVectors(BYTE* out, const BYTE* in, DWORD pixels) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  static const bool ssse3 = kav::platform::HasSsse3();
   return ssse3 ? TurnRgbSsse3(out, in, pixels) : 0;
 }
 #else

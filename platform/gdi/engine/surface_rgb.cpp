@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <tmmintrin.h>
 #define KAV_RGB_SHUFFLE 1
@@ -50,7 +52,7 @@ __attribute__((target("ssse3"))) size_t PixelsToRgbShuffled(const Pixel* in, siz
 void PixelsToRgb(const Pixel* in, size_t count, uint8_t* rgb) {
   size_t done = 0;
 #if KAV_RGB_SHUFFLE
-  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  static const bool shuffle = HasSsse3();
   if (shuffle) done = PixelsToRgbShuffled(in, count, rgb);
 #endif
   PixelsToRgbFrom(in, done, count, rgb);
