@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace kav::platform::text {
 namespace {
@@ -108,10 +109,8 @@ void Assign(FaceChoice& choice, Kind kind) {
   }
 }
 
-}  // namespace
-
-FaceChoice MapFace(const char* face, size_t size, uint8_t charset, uint8_t pitch_and_family) {
-  std::string name(face, face ? strnlen(face, size) : 0);
+// The choice for a face name of no more than its length.
+FaceChoice MapFaceName(std::string name, uint8_t charset, uint8_t pitch_and_family) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
 
   FaceChoice choice;
@@ -140,6 +139,29 @@ FaceChoice MapFace(const char* face, size_t size, uint8_t charset, uint8_t pitch
     Assign(choice, Kind::kMono);
   }
   return choice;
+}
+
+}  // namespace
+
+FaceChoice MapFace(const char* face, size_t size, uint8_t charset, uint8_t pitch_and_family) {
+  // Every TextOut of a drawing asks again, mostly for the face the one before asked for.
+  static struct {
+    std::string face;
+    uint8_t charset = 0, pitch_and_family = 0;
+    bool valid = false;
+    FaceChoice choice;
+  } last;
+  const size_t length = face ? strnlen(face, size) : 0;
+  if (last.valid && last.charset == charset && last.pitch_and_family == pitch_and_family &&
+      last.face.size() == length && (length == 0 || std::memcmp(last.face.data(), face, length) == 0))
+    return last.choice;
+  last.valid = false;
+  last.face.assign(face ? face : "", length);
+  last.charset = charset;
+  last.pitch_and_family = pitch_and_family;
+  last.choice = MapFaceName(last.face, charset, pitch_and_family);
+  last.valid = true;
+  return last.choice;
 }
 
 }  // namespace kav::platform::text

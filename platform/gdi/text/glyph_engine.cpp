@@ -7,12 +7,14 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/text/font_config.h"
 
@@ -284,7 +286,39 @@ int32_t ToFixed26(double pixels, double max_em) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kOpenedFonts = 16;
+
+bool SameRequest(const FontRequest& a, const FontRequest& b) {
+  const auto bits = [](double d) { return std::bit_cast<uint64_t>(d); };
+  return a.face.own_name == b.face.own_name && a.face.family == b.face.family &&
+         a.face.generic == b.face.generic && a.face.table == b.face.table && a.face.bold == b.face.bold &&
+         a.face.italic == b.face.italic && a.bold == b.bold && a.italic == b.italic &&
+         bits(a.height) == bits(b.height) && bits(a.width) == bits(b.width) && a.escapement == b.escapement &&
+         bits(a.max_em) == bits(b.max_em);
+}
+
+}  // namespace
+
 bool ScaledFont::Open(const FontRequest& request) {
+  // A drawing asks for the same few fonts again and again, one TextOut at a time, and each would be
+  // matched and measured anew: what Open made of the last few requests is kept, as it was before
+  // any byte was located.
+  static std::vector<std::pair<FontRequest, ScaledFont>> opened;
+  for (const auto& [asked, font] : opened) {
+    if (SameRequest(asked, request)) {
+      *this = font;
+      return true;
+    }
+  }
+  if (!OpenAnew(request)) return false;
+  if (opened.size() == kOpenedFonts) opened.erase(opened.begin());
+  opened.emplace_back(request, *this);
+  return true;
+}
+
+bool ScaledFont::OpenAnew(const FontRequest& request) {
   Engine& engine = Engine::Get();
   MatchedFace main;
   if (!request.face.own_name.empty())

@@ -75,6 +75,8 @@ class ScaledFont {
   // that draws nothing and takes no room: NUL, and the control codes of the ANSI code page, as the
   // zero-width glyphs Windows' fonts give them.
   bool Locate(uint8_t code, const Face** face, uint32_t* index) const;
+  // Open's work for a request it has not seen lately.
+  bool OpenAnew(const FontRequest& request);
 
   static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
   static constexpr uint32_t kInFallback = 0x80000000u;
