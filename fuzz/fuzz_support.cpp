@@ -261,6 +261,17 @@ void SetUp() {
   InputFolder();
 }
 
+BlockCeilingFor::BlockCeilingFor(uint32_t bytes) {
+  SetUp();
+  if (KavGetBlockCeiling() != kBlockCeiling)
+    Fail("the block ceiling was not given back", std::to_string(KavGetBlockCeiling()));
+  KavSetBlockCeiling(bytes < kBlockCeiling ? bytes : kBlockCeiling);
+}
+
+BlockCeilingFor::~BlockCeilingFor() {
+  KavSetBlockCeiling(kBlockCeiling);
+}
+
 std::string WriteInput(const uint8_t* data, size_t size, const char* extension) {
   std::string path = InputFolder() + "/input." + extension;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -19,6 +19,17 @@ inline constexpr uint32_t kBlockCeiling = 64u << 20;
 // Sets the platform up, once: the presenter, the ceiling and the input folder.
 void SetUp();
 
+// A lower block ceiling while this lives, kBlockCeiling again after it (the platform set up first,
+// so that its set-up does not undo the lower one). Aborts when the ceiling it finds is not
+// kBlockCeiling: an input before did not give it back.
+class BlockCeilingFor {
+ public:
+  explicit BlockCeilingFor(uint32_t bytes);
+  ~BlockCeilingFor();
+  BlockCeilingFor(const BlockCeilingFor&) = delete;
+  BlockCeilingFor& operator=(const BlockCeilingFor&) = delete;
+};
+
 // Writes the input file and returns its path, ending in "." and the extension.
 std::string WriteInput(const uint8_t* data, size_t size, const char* extension);
 
