@@ -13,7 +13,7 @@ namespace kav {
 namespace {
 
 // The box's text buffer, its terminating NUL included.
-constexpr size_t kTextBuffer = 100;
+constexpr size_t kTextBuffer = TiffBox::kTextBuffer;
 // What the last message is remembered by: at most this many arguments, and this many characters
 // for its format and for its string arguments together, NULs included.
 constexpr size_t kMaxArguments = 16;
@@ -226,6 +226,17 @@ void Remember(LastMessage& last, const char* format, va_list arguments, const ch
   last.valid = true;
 }
 
+TiffBox* recording = nullptr;
+
+void Record(const char* caption, const char* text) {
+  ++recording->shown;
+  const size_t length = caption ? std::strlen(caption) : 0;
+  recording->kept = caption && length < TiffBox::kCaptionBuffer;
+  if (!recording->kept) return;
+  std::memcpy(recording->caption, caption, length + 1);
+  std::memcpy(recording->text, text, TiffBox::kTextBuffer);
+}
+
 // One box for one message of libtiff's, cut after 99 characters, captioned with its module text.
 void ShowLibtiffMessage(const char* module, const char* format, va_list arguments) {
   LastMessage& last = Last();
@@ -249,6 +260,7 @@ void ShowLibtiffMessage(const char* module, const char* format, va_list argument
     Remember(last, format, copy, text);
     va_end(copy);
   }
+  if (recording) Record(module, text);
   MessageBox(GetActiveWindow(), text, module, MB_OK);
 }
 
@@ -269,6 +281,16 @@ void InstallTiffHandlers() {
   TIFFSetErrorHandler(&TiffErrorHandler);
   TIFFSetWarningHandler(&TiffWarningHandler);
   installed_handlers = true;
+}
+
+TiffBox* RecordTiffBoxes(TiffBox* box) {
+  TiffBox* const before = recording;
+  recording = box;
+  return before;
+}
+
+void ShowTiffBoxAgain(const TiffBox& box) {
+  MessageBox(GetActiveWindow(), box.text, box.caption, MB_OK);
 }
 
 }  // namespace kav

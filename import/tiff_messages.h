@@ -15,4 +15,20 @@ void TiffWarningHandler(const char* module, const char* format, va_list argument
 // Installs the two handlers as libtiff's process-wide handlers; later calls do nothing.
 void InstallTiffHandlers();
 
+// The boxes shown for libtiff's messages while recorded into it: how many, and the last one's
+// caption and text, to show it once more as it was shown.
+struct TiffBox {
+  static constexpr unsigned kCaptionBuffer = 256;
+  static constexpr unsigned kTextBuffer = 100;
+  unsigned shown = 0;
+  bool kept = false;  // the last one's caption and text fit
+  char caption[kCaptionBuffer];
+  char text[kTextBuffer];
+};
+// Records the boxes shown from now on into `box` (counted on from its `shown`), null into none;
+// returns the one recorded into before, to be given back.
+TiffBox* RecordTiffBoxes(TiffBox* box);
+// Shows the box kept in `box` again, owned by the window active now.
+void ShowTiffBoxAgain(const TiffBox& box);
+
 }  // namespace kav

@@ -13,6 +13,7 @@
 #include "import/tiff_messages.h"
 #include "import/tiff_rgba.h"
 #include "import/tiff_rows.h"
+#include "import/tiff_scanlines.h"
 #include "kavlib1/exports.h"
 #include "kavlib1/gdi.h"
 #include "kavlib1/host.h"
@@ -411,11 +412,12 @@ BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result) {
   const bool reduce = samples > kept_samples;
   const auto row_bytes = static_cast<DWORD>(row_size);
 
+  ScanlineReader rows(tiff);
   for (uint32_t r = 0; r < length; ++r) {
     // The file's first row is the top of the picture: the last group of the bottom-up rows.
     BYTE* group = bits + (uint64_t{length} - 1 - r) * factor * row_size;
     // A row that does not decode is built from what the buffer holds; libtiff has said why.
-    bool decoded = TIFFReadScanline(tiff, scan, r, 0) == 1;
+    const bool decoded = rows.Read(scan, r);
     if (reduce && decoded)
       KeepLeadingSamples(scan, static_cast<DWORD>(decoded_size), width, bits_per_sample, samples,
                          kept_samples);

@@ -7,6 +7,7 @@
 #include "frame/messages.h"
 #include "frame/report_error.h"
 #include "import/tiff_rows.h"
+#include "import/tiff_scanlines.h"
 #include "kavlib1/kernel.h"
 
 namespace kav {
@@ -88,9 +89,10 @@ BOOL TiffOddSamplesToDib(HWND window, TIFF* tiff, LPCSTR path, DWORD factor, HGL
   BYTE* bits = block + kInfoHeaderSize;
   const uint32_t top = (1u << l.bits) - 1;
   const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+  ScanlineReader rows(tiff);
   for (uint32_t r = 0; r < l.length; ++r) {
     // A row that does not decode keeps what the buffer held; libtiff has said why.
-    TIFFReadScanline(tiff, scan, r, 0);
+    rows.Read(scan, r);
     BYTE* group = bits + (uint64_t{l.length} - 1 - r) * factor * row_size;
     BYTE* out = group;
     for (uint32_t x = 0; x < l.width; ++x) {

@@ -917,6 +917,66 @@ TEST_F(TiffReaderTest, RowsThatDoNotDecodeRepeatTheBufferAndTheConversionGoesOn)
             Row({5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 1, 2, 3, 4}));
 }
 
+// Rows of a strip whose byte count is 0 are not all asked of libtiff: the first one's box is shown
+// again for the others. The boxes must be those libtiff gives when asked for every row, and the
+// rows those built from the buffer as it was. Five strips of three rows (the last of one), the
+// first, the middle and the last empty.
+TEST_F(TiffReaderTest, RowsOfAnEmptyStripShowLibtiffsBoxForEachRowAndRepeatTheBuffer) {
+  const uint32_t at = kavtest::kHandMadeDataOffset;
+  std::vector<TiffEntry> entries = GreyEntries(4, 13, 0);
+  entries = With(entries, {273, 4, {0, at, at + 12, at + 12, at + 24}});
+  entries = With(entries, {278, 4, {3}});
+  entries = With(entries, {279, 4, {0, 12, 0, 12, 0}});
+  std::vector<uint8_t> data;
+  for (int i = 1; i <= 24; ++i) data.push_back(static_cast<uint8_t>(i));
+  const std::string path = dir_.Write("empty-strips.tif", kavtest::HandMadeTiff(data, entries));
+
+  // What libtiff says when asked for each row.
+  KavSetActiveWindow(5);
+  kav::InstallTiffHandlers();
+  presenter_.clear();
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  const size_t opening = presenter_.boxes().size();
+  std::vector<uint8_t> scan(static_cast<size_t>(TIFFScanlineSize(tiff)));
+  for (uint32_t r = 0; r < 13; ++r) TIFFReadScanline(tiff, scan.data(), r, 0);
+  TIFFClose(tiff);
+  const std::vector<kavtest::Box> asked(presenter_.boxes().begin() + static_cast<std::ptrdiff_t>(opening),
+                                        presenter_.boxes().end());
+  ASSERT_EQ(asked.size(), 7u) << "a box for each row of the empty strips";
+
+  HGLOBAL dib = 0;
+  ASSERT_EQ(Read(path, &dib), 1);
+  const std::vector<uint8_t> bytes = kavtest::BlockBytes(dib);
+  GlobalFree(dib);
+  ASSERT_EQ(presenter_.boxes().size(), opening + asked.size());
+  for (size_t i = 0; i < asked.size(); ++i) {
+    const kavtest::Box& box = presenter_.boxes()[opening + i];
+    EXPECT_EQ(box.text, asked[i].text) << "box " << i;
+    EXPECT_EQ(box.caption, asked[i].caption) << "box " << i;
+    EXPECT_EQ(box.owner, 5) << "box " << i;
+    EXPECT_EQ(box.style, asked[i].style) << "box " << i;
+  }
+  // Top-down rows: 0 to 2 the cleared buffer, 3 to 5 read, 6 to 8 row 5 again, 9 to 11 read,
+  // 12 row 11 again.
+  ASSERT_EQ(bytes.size(), 40u + 1024 + 13 * 4);
+  std::vector<uint8_t> top_down;
+  for (int r = 12; r >= 0; --r) {
+    const auto row = bytes.begin() + 1064 + 4 * r;
+    top_down.insert(top_down.end(), row, row + 4);
+  }
+  std::vector<uint8_t> expected(12, 0);
+  auto rows_of = [&](size_t from, size_t count) {
+    expected.insert(expected.end(), data.begin() + static_cast<std::ptrdiff_t>(from),
+                    data.begin() + static_cast<std::ptrdiff_t>(from + count));
+  };
+  rows_of(0, 12);
+  for (int i = 0; i < 3; ++i) rows_of(8, 4);
+  rows_of(12, 12);
+  rows_of(20, 4);
+  EXPECT_EQ(top_down, expected);
+}
+
 TEST_F(TiffReaderTest, TiledPicturesAreRefusedLikeLibtiffRefusesThem) {
   TiffPicture picture;
   picture.width = 40;
