@@ -192,10 +192,10 @@ struct FaultPlan {
 FaultPlan plan;
 bool every_failure = false;
 
+// The standard library's hash of the bytes, not a loop of ours: the fuzz build instruments every
+// turn of a loop, and a byte at a time that was a third of the tif harness's own time.
 uint64_t Hash(const uint8_t* data, size_t size) {
-  uint64_t h = 14695981039346656037u;
-  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211u;
-  return h;
+  return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 }  // namespace
