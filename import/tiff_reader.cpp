@@ -412,12 +412,24 @@ BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result) {
   const bool reduce = samples > kept_samples;
   const auto row_bytes = static_cast<DWORD>(row_size);
 
+  // Rows that repeat the buffer untouched repeat the group above them: they are copied once their
+  // run ends, in doubling runs, not built one by one.
+  const uint64_t group_size = factor * row_size;
+  uint64_t repeats = 0;
+  BYTE* built_end = nullptr;  // the end of the last group built
   ScanlineReader rows(tiff);
   for (uint32_t r = 0; r < length; ++r) {
     // The file's first row is the top of the picture: the last group of the bottom-up rows.
-    BYTE* group = bits + (uint64_t{length} - 1 - r) * factor * row_size;
+    BYTE* group = bits + (uint64_t{length} - 1 - r) * group_size;
     // A row that does not decode is built from what the buffer holds; libtiff has said why.
     const bool decoded = rows.Read(scan, r);
+    if (!decoded && rows.Repeated() && built_end) {
+      ++repeats;
+      continue;
+    }
+    if (repeats != 0) RepeatBelow(built_end, group_size, repeats);
+    repeats = 0;
+    built_end = group + group_size;
     if (reduce && decoded)
       KeepLeadingSamples(scan, static_cast<DWORD>(decoded_size), width, bits_per_sample, samples,
                          kept_samples);
@@ -428,6 +440,7 @@ BOOL TiffToDib(HWND window, HFILE file, LPCSTR path, HGLOBAL* result) {
       RepeatFirstRow(group, row_size, factor);
     }
   }
+  if (repeats != 0) RepeatBelow(built_end, group_size, repeats);
 
   LocalUnlock(scan_block);
   LocalFree(scan_block);

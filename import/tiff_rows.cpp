@@ -362,6 +362,15 @@ void BuildRgbaRow(BYTE* row, const BYTE* raster_row, DWORD width, DWORD factor, 
   }
 }
 
+void RepeatBelow(BYTE* top_end, uint64_t bytes, uint64_t times) {
+  // The copies made so far, with the original, copied at once below them, doubling each time.
+  for (uint64_t made = 1; made <= times;) {
+    const uint64_t more = made < times + 1 - made ? made : times + 1 - made;
+    std::memcpy(top_end - (made + more) * bytes, top_end - more * bytes, static_cast<size_t>(more * bytes));
+    made += more;
+  }
+}
+
 void RepeatFirstRow(BYTE* group, uint64_t row_size, DWORD rows) {
   // The rows made so far copied at once, doubling each time: a few copies, not one a row.
   for (DWORD made = 1; made < rows;) {

@@ -31,5 +31,8 @@ void BuildRgbaRow(BYTE* row, const BYTE* raster_row, DWORD width, DWORD factor, 
 // Copies the first of `rows` rows of `row_size` bytes, one after another from `group` on, over
 // the others: an enlarged row's group.
 void RepeatFirstRow(BYTE* group, uint64_t row_size, DWORD rows);
+// Copies the `bytes` ending at `top_end`, `times` times into the bytes just before them (lower
+// addresses), in doubling runs.
+void RepeatBelow(BYTE* top_end, uint64_t bytes, uint64_t times);
 
 }  // namespace kav

@@ -10,6 +10,7 @@ bool ScanlineReader::Read(void* scan, uint32_t row) {
     empty_strip_ = TIFFGetStrileByteCount(tiff_, strip) == 0;
     refused_strip_ = false;
   }
+  repeated_ = refused_strip_;
   if (refused_strip_) {
     ShowTiffBoxAgain(refusal_);
     return false;

@@ -20,6 +20,9 @@ class ScanlineReader {
   // its first row is asked of libtiff and, for the others, that box is shown again. A small file
   // may hold a million such rows.
   bool Read(void* scan, uint32_t row);
+  // The last row read was not asked of libtiff (its box was shown again): the scanline is as the
+  // row before left it.
+  bool Repeated() const { return repeated_; }
 
  private:
   TIFF* tiff_;
@@ -27,6 +30,7 @@ class ScanlineReader {
   bool in_strip_ = false;
   bool empty_strip_ = false;    // the strip's byte count is 0
   bool refused_strip_ = false;  // its first row was refused with one box, kept in refusal_
+  bool repeated_ = false;
   TiffBox refusal_;
 };
 
