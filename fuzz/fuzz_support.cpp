@@ -219,6 +219,10 @@ void EndLibraryCalls() {
   }
 }
 
+bool FailingACall() {
+  return plan.mode == FaultPlan::kInject;
+}
+
 void RunAndFailOneCall(const uint8_t* data, size_t size, const std::function<void()>& run) {
   plan = FaultPlan();
   plan.mode = FaultPlan::kRecord;

@@ -79,6 +79,8 @@ void BeginLibraryCalls();
 // that call failing (the replay driver's --every-failure).
 void SetEveryFailure(bool every);
 void EndLibraryCalls();
+// True in a run where one platform call fails, whose results may differ from the first run's.
+bool FailingACall();
 
 // Reads the input through INPUTAFILE as a file with this extension, checks what it hands out
 // (by its kind), frees it and checks that nothing else is left.

@@ -1,5 +1,6 @@
 // A metafile played, as the kavlib1 tool draws one: READWMF brings it in (plain or placeable),
-// DrawMetafile plays it onto a small surface, plainly and smoothed, and EnumMetaFile hands every
+// DrawMetafile plays it onto a small surface, plainly and smoothed, DrawMetafilePng as well (the
+// same file as EncodePng of those pixels, when no call fails), and EnumMetaFile hands every
 // record to PlayMetaFileRecord on a memory context. The same records then go once more behind the
 // other kind of header (a plain file's behind a placeable header, a placeable file's without it), so
 // that both the anisotropic picture and the plain one, sized by its window or its bounds, meet each
@@ -37,14 +38,26 @@ void Draw(const kavlib1::MetafilePicture& picture, bool smooth) {
   kavlib1::Pixels pixels;
   std::string error;
   std::vector<std::string> warnings;
+  kavlib1::Pixels drawn_png;
+  std::vector<std::string> png_warnings;
   kavfuzz::BeginLibraryCalls();
   bool drawn = kavlib1::DrawMetafile(picture, 24, 18, options, &pixels, &error, &warnings);
   int width = 0, height = 0;
   kavlib1::MetafileNaturalSize(picture, options, &width, &height);
+  // The tool's way: the PNG written from the surface as it is read.
+  const kavlib1::ByteVector png = kavlib1::DrawMetafilePng(
+      picture, 24, 18, options, kavlib1::PngLevel::kFastest, &error, &png_warnings, &drawn_png);
   kavfuzz::EndLibraryCalls();
   if (drawn && (pixels.width != 24 || pixels.height != 18 || pixels.data.size() != 24u * 18u * 3u))
     kavfuzz::Fail("DrawMetafile gives pixels of another size than asked");
   if (width > 64 || height > 64) kavfuzz::Fail("the natural size exceeds the largest side asked for");
+  if (!kavfuzz::FailingACall()) {
+    // With every call succeeding, both ways give the one drawing.
+    if (drawn != !png.empty()) kavfuzz::Fail("DrawMetafilePng and DrawMetafile disagree on drawing it");
+    if (drawn && png != kavlib1::EncodePng(pixels, &error, kavlib1::PngLevel::kFastest))
+      kavfuzz::Fail("DrawMetafilePng gives another file than EncodePng of DrawMetafile's pixels");
+    if (png_warnings != warnings) kavfuzz::Fail("DrawMetafilePng warns otherwise than DrawMetafile");
+  }
 }
 
 // EnumMetaFile over a memory context, each record played by PlayMetaFileRecord.
