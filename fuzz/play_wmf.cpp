@@ -1,6 +1,6 @@
 // A metafile played, as the kavlib1 tool draws one: READWMF brings it in (plain or placeable),
-// DrawMetafile plays it onto a small surface, plainly and smoothed, DrawMetafilePng as well (the
-// same file as EncodePng of those pixels, when no call fails), and EnumMetaFile hands every
+// DrawMetafile plays it onto a small surface, plainly and smoothed, DrawMetafilePng plainly as well
+// (the same file as EncodePng of those pixels, in the run where no call fails), and EnumMetaFile hands every
 // record to PlayMetaFileRecord on a memory context. The same records then go once more behind the
 // other kind of header (a plain file's behind a placeable header, a placeable file's without it), so
 // that both the anisotropic picture and the plain one, sized by its window or its bounds, meet each
@@ -44,14 +44,18 @@ void Draw(const kavlib1::MetafilePicture& picture, bool smooth) {
   bool drawn = kavlib1::DrawMetafile(picture, 24, 18, options, &pixels, &error, &warnings);
   int width = 0, height = 0;
   kavlib1::MetafileNaturalSize(picture, options, &width, &height);
-  // The tool's way: the PNG written from the surface as it is read.
-  const kavlib1::ByteVector png = kavlib1::DrawMetafilePng(
-      picture, 24, 18, options, kavlib1::PngLevel::kFastest, &error, &png_warnings, &drawn_png);
+  // The tool's way, the PNG written from the surface as it is read, in the run where every call
+  // succeeds (it doubles the drawing, and its PNG costs a compressor).
+  const bool compare = !smooth && !kavfuzz::FailingACall();
+  const kavlib1::ByteVector png =
+      compare ? kavlib1::DrawMetafilePng(picture, 24, 18, options, kavlib1::PngLevel::kFastest, &error,
+                                         &png_warnings, &drawn_png)
+              : kavlib1::ByteVector();
   kavfuzz::EndLibraryCalls();
   if (drawn && (pixels.width != 24 || pixels.height != 18 || pixels.data.size() != 24u * 18u * 3u))
     kavfuzz::Fail("DrawMetafile gives pixels of another size than asked");
   if (width > 64 || height > 64) kavfuzz::Fail("the natural size exceeds the largest side asked for");
-  if (!kavfuzz::FailingACall()) {
+  if (compare) {
     // With every call succeeding, both ways give the one drawing.
     if (drawn != !png.empty()) kavfuzz::Fail("DrawMetafilePng and DrawMetafile disagree on drawing it");
     if (drawn && png != kavlib1::EncodePng(pixels, &error, kavlib1::PngLevel::kFastest))
