@@ -165,11 +165,22 @@ uint64_t NextArgument(Kind kind, va_list arguments) {
 // message's own module text). A string argument is kept as its
 // characters (at `values` characters into `strings`), not its pointer: libtiff may write the next
 // message's string where the last one's was.
-struct LastMessage {
-  bool valid = false;
+// A format kept as its characters, and the kinds of its arguments.
+struct ReadFormat {
+  bool read = false;
   char format[kKeptChars];
   Kind kinds[kMaxArguments];
   size_t count = 0;
+};
+
+// The last message's format is one of the last two formats read: a damaged row often makes two
+// messages of its own, in turn (libtiff's fax decoder reports the line, then the end of the data),
+// each of whose formats would otherwise be read again for every row.
+struct LastMessage {
+  bool valid = false;
+  ReadFormat formats[2];
+  unsigned current = 0;  // the last message's in formats
+  const ReadFormat& format() const { return formats[current]; }
   uint64_t values[kMaxArguments];
   char strings[kKeptChars];
   char text[kTextBuffer];
@@ -188,9 +199,10 @@ bool Keep(char* kept, const char* text) {
 }
 
 bool SameArguments(const LastMessage& last, va_list arguments) {
-  for (size_t i = 0; i < last.count; ++i) {
-    const uint64_t value = NextArgument(last.kinds[i], arguments);
-    if (last.kinds[i] != Kind::kString) {
+  const ReadFormat& f = last.format();
+  for (size_t i = 0; i < f.count; ++i) {
+    const uint64_t value = NextArgument(f.kinds[i], arguments);
+    if (f.kinds[i] != Kind::kString) {
       if (value != last.values[i]) return false;
     } else if (value == 0 || last.values[i] == kNullString) {
       if ((value == 0) != (last.values[i] == kNullString)) return false;
@@ -205,11 +217,22 @@ bool SameArguments(const LastMessage& last, va_list arguments) {
 // apart by its arguments.
 void Remember(LastMessage& last, const char* format, va_list arguments, const char* text) {
   last.valid = false;
-  if (!format || !Keep(last.format, format) || !ArgumentKinds(format, last.kinds, &last.count)) return;
+  if (!format) return;
+  unsigned slot = 0;
+  while (slot < 2 && !(last.formats[slot].read && std::strcmp(format, last.formats[slot].format) == 0))
+    ++slot;
+  if (slot == 2) {
+    slot = last.current ^ 1u;
+    ReadFormat& f = last.formats[slot];
+    f.read = Keep(f.format, format) && ArgumentKinds(format, f.kinds, &f.count);
+    if (!f.read) return;
+  }
+  last.current = slot;
+  const ReadFormat& f = last.formats[slot];
   size_t used = 0;
-  for (size_t i = 0; i < last.count; ++i) {
-    const uint64_t value = NextArgument(last.kinds[i], arguments);
-    if (last.kinds[i] != Kind::kString) {
+  for (size_t i = 0; i < f.count; ++i) {
+    const uint64_t value = NextArgument(f.kinds[i], arguments);
+    if (f.kinds[i] != Kind::kString) {
       last.values[i] = value;
     } else if (value == 0) {
       last.values[i] = kNullString;
@@ -242,7 +265,7 @@ void ShowLibtiffMessage(const char* module, const char* format, va_list argument
   LastMessage& last = Last();
   char text[kTextBuffer];
   bool same = false;
-  if (last.valid && format && std::strcmp(format, last.format) == 0) {
+  if (last.valid && format && std::strcmp(format, last.format().format) == 0) {
     va_list copy;
     va_copy(copy, arguments);
     same = SameArguments(last, copy);
