@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -203,6 +204,24 @@ class SurfaceRows : public RowSource {
   HDC dc_;
   ByteVector rows_;
   size_t row_;
+  bool read_all_ = true;
+};
+
+// The same surface's rows as its pixel words (0x00RRGGBB), for the palette pass.
+class SurfaceWords {
+ public:
+  SurfaceWords(HDC dc, size_t width) : dc_(dc), rows_(2 * width), width_(width) {}
+  const uint32_t* Row(size_t y) {
+    uint32_t* at = rows_.data() + (y & 1) * width_;
+    if (!KavReadSurfaceWords(dc_, static_cast<int>(y), 1, at, width_)) read_all_ = false;
+    return at;
+  }
+  bool read_all() const { return read_all_; }
+
+ private:
+  HDC dc_;
+  std::vector<uint32_t> rows_;
+  size_t width_;
   bool read_all_ = true;
 };
 
@@ -434,12 +453,23 @@ void FilterInPlace(uint8_t* raw, size_t stride, size_t height, const Trial& t, u
   }
 }
 
+// The palette pass over RGB rows.
+std::function<bool(uint8_t*, size_t, std::vector<RGBQUAD>*)> RgbIndexer(int width, int height,
+                                                                        const detail::RgbRows& rgb) {
+  return [width, height, &rgb](uint8_t* out, size_t stride, std::vector<RGBQUAD>* palette) {
+    return detail::IndexFewColours(width, height, rgb, out, stride, palette);
+  };
+}
+
 // An RGB picture of at most 256 colours, written as a palette picture of the same pixels. Its
 // indices go straight into the buffer of filtered rows, one byte a pixel after each row's
 // filter-type byte, and are packed or filtered there: one buffer of the picture's size, not a
 // picture of indices and a buffer besides. False (and nothing written) for more colours; `done`
 // as for Encode, emptied once the picture is indexed.
-bool EncodeFewColours(int width, int height, const detail::RgbRows& rgb, Pixels* done, PngLevel level,
+// `index` writes the indices (see IndexFewColours) to the place and stride it is given.
+using Indexer = std::function<bool(uint8_t* out, size_t stride, std::vector<RGBQUAD>* palette)>;
+
+bool EncodeFewColours(int width, int height, const Indexer& index, Pixels* done, PngLevel level,
                       ByteVector* png, std::string* error) {
   const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height), wide = w + 1;
   RowBuffer raw = NewRowBuffer(wide * h);
@@ -447,7 +477,7 @@ bool EncodeFewColours(int width, int height, const detail::RgbRows& rgb, Pixels*
   facts.width = width;
   facts.height = height;
   facts.indexed = true;
-  if (!detail::IndexFewColours(width, height, rgb, raw.get() + 1, wide, &facts.palette)) return false;
+  if (!index(raw.get() + 1, wide, &facts.palette)) return false;
   if (done) ByteVector().swap(done->data);
   const size_t n = facts.palette.size();
   const int depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
@@ -485,9 +515,9 @@ ByteVector EncodePixels(const Pixels& p, Pixels* release, std::string* error, Pn
     try {
       const size_t row = RowBytes(p);
       ByteVector png;
-      if (EncodeFewColours(
-              p.width, p.height, [&p, row](size_t y) { return p.data.data() + y * row; }, release, level,
-              &png, error))
+      const detail::RgbRows rgb = [&p, row](size_t y) { return p.data.data() + y * row; };
+      if (EncodeFewColours(p.width, p.height, RgbIndexer(p.width, p.height, rgb), release, level, &png,
+                           error))
         return png;
     } catch (const std::bad_alloc&) {
       *error = "no memory for the PNG writer";
@@ -513,10 +543,21 @@ ByteVector EncodeSurfacePng(HDC dc, std::string* error, PngLevel level) {
     return {};
   }
   try {
+    // The palette pass reads the surface's pixel words as they are; a picture of more colours is
+    // read again as RGB rows.
+    SurfaceWords words(dc, static_cast<size_t>(width));
+    const Indexer index = [&](uint8_t* out, size_t stride, std::vector<RGBQUAD>* palette) {
+      return detail::IndexFewColourWords(
+          width, height, [&words](size_t y) { return words.Row(y); }, out, stride, palette);
+    };
     SurfaceRows rows(dc, static_cast<size_t>(width));
     ByteVector png;
-    if (!EncodeFewColours(
-            width, height, [&rows](size_t y) { return rows.Row(y); }, nullptr, level, &png, error)) {
+    const bool few = EncodeFewColours(width, height, index, nullptr, level, &png, error);
+    if (!words.read_all()) {
+      *error = "the drawing cannot be read back";
+      return {};
+    }
+    if (!few) {
       Pixels facts;
       facts.width = width;
       facts.height = height;
@@ -545,9 +586,10 @@ ByteVector EncodePng(HGLOBAL dib, std::string* error, PngLevel level) {
     try {
       ConvertedRows rows(in_place, RowBytes(pixels));
       ByteVector png;
-      if (!pixels.indexed && EncodeFewColours(
-                                 pixels.width, pixels.height, [&rows](size_t y) { return rows.Row(y); },
-                                 nullptr, level, &png, error))
+      const detail::RgbRows rgb = [&rows](size_t y) { return rows.Row(y); };
+      if (!pixels.indexed &&
+          EncodeFewColours(pixels.width, pixels.height, RgbIndexer(pixels.width, pixels.height, rgb), nullptr,
+                           level, &png, error))
         return png;
       return Encode(pixels, rows, nullptr, error, level);
     } catch (const std::bad_alloc&) {

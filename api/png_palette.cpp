@@ -51,6 +51,17 @@ int FirstByteSet(uint64_t differ) {
   return std::countl_zero(differ) / 8;
 }
 
+// The table's colours in the order they were found, as RGBQUADs.
+void PaletteOf(const ColourTable& table, std::vector<RGBQUAD>* palette) {
+  const int n = table.count();
+  palette->resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const uint32_t c = table.colour(i);
+    (*palette)[static_cast<size_t>(i)] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                                          static_cast<uint8_t>(c >> 16), 0};
+  }
+}
+
 }  // namespace
 
 bool IndexFewColours(int picture_width, int height, const RgbRows& row_at, uint8_t* out, size_t stride,
@@ -117,13 +128,53 @@ bool IndexFewColours(int picture_width, int height, const RgbRows& row_at, uint8
       x += 1, in += 3;
     }
   }
-  const int n = table.count();
-  palette->resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const uint32_t c = table.colour(i);
-    (*palette)[static_cast<size_t>(i)] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                                          static_cast<uint8_t>(c >> 16), 0};
+  PaletteOf(table, palette);
+  return true;
+}
+
+bool IndexFewColourWords(int picture_width, int height, const PixelWordRows& row_at, uint8_t* out,
+                         size_t stride, std::vector<RGBQUAD>* palette) {
+  if (picture_width <= 0 || height <= 0) return false;
+  const size_t width = static_cast<size_t>(picture_width);
+  ColourTable table;
+  // As above, a pixel a word: a run is followed four pixels a step by comparing two words of two
+  // pixels each with the run's colour (the top bytes masked off), and only a pixel of another colour
+  // than the one before is looked up.
+  constexpr uint64_t kMask = 0x00FFFFFF00FFFFFFull;
+  uint32_t last = 0xFFFFFFFFu;
+  uint8_t index = 0;
+  const uint32_t* above = nullptr;
+  for (size_t y = 0; y < static_cast<size_t>(height); ++y, out += stride) {
+    const uint32_t* in = row_at(y);
+    const bool repeated = above && std::memcmp(in, above, 4 * width) == 0;
+    above = in;
+    if (repeated) {
+      std::memcpy(out, out - stride, width);
+      continue;
+    }
+    for (size_t x = 0; x < width;) {
+      const uint32_t colour = in[x] & 0xFFFFFFu;
+      if (colour != last) {
+        const int found = table.Find(colour);
+        if (found < 0) return false;
+        last = colour;
+        index = static_cast<uint8_t>(found);
+      }
+      out[x++] = index;
+      const uint64_t pair = uint64_t{colour} << 32 | colour;
+      const uint32_t four = index * 0x01010101u;
+      while (x + 4 <= width) {
+        uint64_t a, b;
+        std::memcpy(&a, in + x, 8);
+        std::memcpy(&b, in + x + 2, 8);
+        if (((a ^ pair) | (b ^ pair)) & kMask) break;
+        std::memcpy(out + x, &four, 4);
+        x += 4;
+      }
+      while (x < width && (in[x] & 0xFFFFFFu) == colour) out[x++] = index;
+    }
   }
+  PaletteOf(table, palette);
   return true;
 }
 

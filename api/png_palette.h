@@ -20,4 +20,13 @@ using RgbRows = std::function<const uint8_t*(size_t y)>;
 bool IndexFewColours(int width, int height, const RgbRows& row, uint8_t* out, size_t stride,
                      std::vector<RGBQUAD>* palette);
 
+// Rows of 32-bit pixels, 0x00RRGGBB (the top byte is not looked at), top row first: a row stays in
+// place while the next one is read.
+using PixelWordRows = std::function<const uint32_t*(size_t y)>;
+
+// The same for a picture of such pixels: the same indices, palette and answer as IndexFewColours
+// gives for the same picture in RGB.
+bool IndexFewColourWords(int width, int height, const PixelWordRows& row, uint8_t* out, size_t stride,
+                         std::vector<RGBQUAD>* palette);
+
 }  // namespace kavlib1::detail

@@ -43,6 +43,9 @@ KAV_API BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes);
 /* Rows first to first + count - 1 alone, in the same form, for a writer that takes a picture a
  * row at a time; FALSE when they are not all on the surface or `bytes` is below count x width x 3. */
 KAV_API BOOL KavReadSurfaceRows(HDC dc, int first, int count, BYTE* rgb, size_t bytes);
+/* The same rows as the surface's own pixel words, 0x00RRGGBB (red in bits 16 to 23, blue in 0 to 7;
+ * the top byte is not meant to be read); FALSE as above, or when `words` is below count x width. */
+KAV_API BOOL KavReadSurfaceWords(HDC dc, int first, int count, DWORD* pixels, size_t words);
 
 /* The display driver's answer to a GetDIBits call without a bits buffer: whether it fills in
  * biSizeImage (the default) or leaves it as the caller set it. A call that delivers bits always

@@ -1,5 +1,6 @@
 #include "platform/gdi/device_context.h"
 
+#include <cstring>
 #include <new>
 
 #include "kavlib1/host.h"
@@ -218,6 +219,19 @@ BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes) {
   size_t count = surface->pixels.size();
   if (bytes / 3 < count) return FALSE;
   kav::platform::PixelsToRgb(surface->pixels.data(), count, rgb);
+  return TRUE;
+}
+
+BOOL KavReadSurfaceWords(HDC dc, int first, int count, DWORD* pixels, size_t words) {
+  DeviceContext* context = Find<DeviceContext>(dc);
+  kav::platform::Surface* surface = context ? kav::platform::SurfaceOf(*context) : nullptr;
+  if (!surface || surface->width == 0 || !pixels || first < 0 || count <= 0 ||
+      count > surface->height - first)
+    return FALSE;
+  const size_t n = static_cast<size_t>(count) * static_cast<size_t>(surface->width);
+  if (words < n) return FALSE;
+  static_assert(sizeof(DWORD) == sizeof(kav::platform::Pixel));
+  std::memcpy(pixels, surface->Row(first), n * sizeof(DWORD));
   return TRUE;
 }
 

@@ -143,6 +143,16 @@ TEST(MetafileDrawingTest, ItsPngIsTheFileThatItsPixelsMake) {
   // palette pictures, a picture of too many colours for a palette, smoothing and damage.
   std::vector<uint32_t> ramp(300);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint32_t>(i * 0x010203u);
+  // Runs of 1 to 9 pixels in five colours, shifted a pixel each row, so that a run ends at every
+  // place of the palette pass's steps (and at the row's end); and 257 colours, the last only at
+  // the bottom right.
+  std::vector<uint32_t> runs(37 * 9), late(37 * 9, 0);
+  for (size_t i = 0, run = 1, k = 0, left = 1; i < runs.size(); ++i) {
+    runs[i] = 0x102030u * static_cast<uint32_t>(k % 5);
+    if (--left == 0) run = run % 9 + 1, left = run, ++k;
+  }
+  for (size_t i = 0; i < 256; ++i) late[i] = static_cast<uint32_t>(i);
+  late.back() = 0x808081;
   MetafileWriter damaged;
   damaged.WindowExt(20, 20).Brush(BS_SOLID, RGB(0, 0, 255)).Select(0).Rectangle(2, 2, 9, 9);
   damaged.AddRaw(0, META_RECTANGLE, {});
@@ -161,6 +171,18 @@ TEST(MetafileDrawingTest, ItsPngIsTheFileThatItsPixelsMake) {
            .StretchDib(0, 0, 30, 10, 30, 10, kavtest::PackedDib24(30, 10, ramp))
            .Bytes(),
        60, 20, false, 2},
+      {"runs ending everywhere",
+       MetafileWriter()
+           .WindowExt(37, 9)
+           .StretchDib(0, 0, 37, 9, 37, 9, kavtest::PackedDib24(37, 9, runs))
+           .Bytes(),
+       37, 9, false, 3},
+      {"the 257th colour last",
+       MetafileWriter()
+           .WindowExt(37, 9)
+           .StretchDib(0, 0, 37, 9, 37, 9, kavtest::PackedDib24(37, 9, late))
+           .Bytes(),
+       37, 9, false, 2},
       {"a red box smoothed", Boxed(1, 1, 9, 9), 23, 17, true, 3},
       {"a damaged metafile", damaged.Bytes(), 0, 0, false, 3},
   };
