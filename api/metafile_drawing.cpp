@@ -177,24 +177,10 @@ Pixels DrawnFacts(int width, int height) {
   return p;
 }
 
-}  // namespace
-
-bool MetafileNaturalSize(const MetafilePicture& picture, const DrawOptions& options, int* width,
-                         int* height) {
-  detail::PictureFrame frame;
-  std::string error;
-  if (!detail::FrameOf(picture, options, &frame, &error)) return false;
-  Fit(frame.width, frame.height, options.max_side, width, height);
-  return true;
-}
-
-bool DrawMetafile(const MetafilePicture& picture, int width, int height, const DrawOptions& options,
-                  Pixels* out, std::string* error, std::vector<std::string>* warnings) {
-  *out = Pixels();
-  detail::PictureFrame frame;
-  if (!detail::FrameOf(picture, options, &frame, error) || !DrawnSize(frame, options, &width, &height, error))
-    return false;
-  const int factor = SmoothFactor(options, width, height);
+// The picture drawn at width x height (already resolved) into `out`, `factor` times larger and
+// averaged down when smooth.
+bool DrawPixels(const MetafilePicture& picture, const detail::PictureFrame& frame, int width, int height,
+                int factor, Pixels* out, std::string* error, std::vector<std::string>* warnings) {
   try {
     ByteVector rgb;
     if (!PlayIntoRgb(picture, frame, width * factor, height * factor, &rgb, error)) return false;
@@ -214,6 +200,27 @@ bool DrawMetafile(const MetafilePicture& picture, int width, int height, const D
   return true;
 }
 
+}  // namespace
+
+bool MetafileNaturalSize(const MetafilePicture& picture, const DrawOptions& options, int* width,
+                         int* height) {
+  detail::PictureFrame frame;
+  std::string error;
+  if (!detail::FrameOf(picture, options, &frame, &error)) return false;
+  Fit(frame.width, frame.height, options.max_side, width, height);
+  return true;
+}
+
+bool DrawMetafile(const MetafilePicture& picture, int width, int height, const DrawOptions& options,
+                  Pixels* out, std::string* error, std::vector<std::string>* warnings) {
+  *out = Pixels();
+  detail::PictureFrame frame;
+  if (!detail::FrameOf(picture, options, &frame, error) || !DrawnSize(frame, options, &width, &height, error))
+    return false;
+  return DrawPixels(picture, frame, width, height, SmoothFactor(options, width, height), out, error,
+                    warnings);
+}
+
 ByteVector DrawMetafilePng(const MetafilePicture& picture, int width, int height, const DrawOptions& options,
                            PngLevel level, std::string* error, std::vector<std::string>* warnings,
                            Pixels* drawn) {
@@ -221,10 +228,10 @@ ByteVector DrawMetafilePng(const MetafilePicture& picture, int width, int height
   detail::PictureFrame frame;
   if (!detail::FrameOf(picture, options, &frame, error) || !DrawnSize(frame, options, &width, &height, error))
     return {};
-  if (SmoothFactor(options, width, height) > 1) {
+  if (const int factor = SmoothFactor(options, width, height); factor > 1) {
     // The large drawing is averaged down into pixels first; those are what is written.
     Pixels pixels;
-    if (!DrawMetafile(picture, width, height, options, &pixels, error, warnings)) return {};
+    if (!DrawPixels(picture, frame, width, height, factor, &pixels, error, warnings)) return {};
     if (drawn) *drawn = DrawnFacts(width, height);
     return EncodePng(pixels, error, level);
   }

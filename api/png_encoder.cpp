@@ -453,9 +453,11 @@ void FilterInPlace(uint8_t* raw, size_t stride, size_t height, const Trial& t, u
   }
 }
 
+// A palette pass: writes the indices (see IndexFewColours) to the place and stride it is given.
+using Indexer = std::function<bool(uint8_t* out, size_t stride, std::vector<RGBQUAD>* palette)>;
+
 // The palette pass over RGB rows.
-std::function<bool(uint8_t*, size_t, std::vector<RGBQUAD>*)> RgbIndexer(int width, int height,
-                                                                        const detail::RgbRows& rgb) {
+Indexer RgbIndexer(int width, int height, const detail::RgbRows& rgb) {
   return [width, height, &rgb](uint8_t* out, size_t stride, std::vector<RGBQUAD>* palette) {
     return detail::IndexFewColours(width, height, rgb, out, stride, palette);
   };
@@ -466,9 +468,6 @@ std::function<bool(uint8_t*, size_t, std::vector<RGBQUAD>*)> RgbIndexer(int widt
 // filter-type byte, and are packed or filtered there: one buffer of the picture's size, not a
 // picture of indices and a buffer besides. False (and nothing written) for more colours; `done`
 // as for Encode, emptied once the picture is indexed.
-// `index` writes the indices (see IndexFewColours) to the place and stride it is given.
-using Indexer = std::function<bool(uint8_t* out, size_t stride, std::vector<RGBQUAD>* palette)>;
-
 bool EncodeFewColours(int width, int height, const Indexer& index, Pixels* done, PngLevel level,
                       ByteVector* png, std::string* error) {
   const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height), wide = w + 1;

@@ -222,12 +222,22 @@ BOOL KavReadSurface(HDC dc, BYTE* rgb, size_t bytes) {
   return TRUE;
 }
 
-BOOL KavReadSurfaceWords(HDC dc, int first, int count, DWORD* pixels, size_t words) {
+namespace {
+
+// The surface of `dc` when rows first to first + count - 1 are all on it.
+kav::platform::Surface* SurfaceWithRows(HDC dc, int first, int count) {
   DeviceContext* context = Find<DeviceContext>(dc);
   kav::platform::Surface* surface = context ? kav::platform::SurfaceOf(*context) : nullptr;
-  if (!surface || surface->width == 0 || !pixels || first < 0 || count <= 0 ||
-      count > surface->height - first)
-    return FALSE;
+  if (!surface || surface->width == 0 || first < 0 || count <= 0 || count > surface->height - first)
+    return nullptr;
+  return surface;
+}
+
+}  // namespace
+
+BOOL KavReadSurfaceWords(HDC dc, int first, int count, DWORD* pixels, size_t words) {
+  kav::platform::Surface* surface = SurfaceWithRows(dc, first, count);
+  if (!surface || !pixels) return FALSE;
   const size_t n = static_cast<size_t>(count) * static_cast<size_t>(surface->width);
   if (words < n) return FALSE;
   static_assert(sizeof(DWORD) == sizeof(kav::platform::Pixel));
@@ -236,10 +246,8 @@ BOOL KavReadSurfaceWords(HDC dc, int first, int count, DWORD* pixels, size_t wor
 }
 
 BOOL KavReadSurfaceRows(HDC dc, int first, int count, BYTE* rgb, size_t bytes) {
-  DeviceContext* context = Find<DeviceContext>(dc);
-  kav::platform::Surface* surface = context ? kav::platform::SurfaceOf(*context) : nullptr;
-  if (!surface || surface->width == 0 || !rgb || first < 0 || count <= 0 || count > surface->height - first)
-    return FALSE;
+  kav::platform::Surface* surface = SurfaceWithRows(dc, first, count);
+  if (!surface || !rgb) return FALSE;
   const size_t pixels = static_cast<size_t>(count) * static_cast<size_t>(surface->width);
   if (bytes / 3 < pixels) return FALSE;
   kav::platform::PixelsToRgb(surface->Row(first), pixels, rgb);
