@@ -13,6 +13,13 @@ Rop2::Rop2(int code) : code_(code < 1 || code > 16 ? 13 : code) {
 SpanPainter::SpanPainter(Surface& surface, const RectSet& clip, const Ink& ink)
     : surface_(surface), clip_(clip), ink_(ink), rop_(ink.rop2) {
   if (ink_.pattern && (ink_.pattern_width <= 0 || ink_.pattern_height <= 0)) ink_.pattern = nullptr;
+  plain_rect_ = clip.Simple() && !ink_.pattern && rop_.Copies() && !surface.monochrome;
+  if (plain_rect_) rect_ = clip.Bounds();
+  color_ = ink_.color & 0xFFFFFF;
+}
+
+void SpanPainter::Put(Pixel* out, size_t n, Pixel c) {
+  std::fill(out, out + n, c);
 }
 
 const Band* SpanPainter::FindBand(int32_t y) {
@@ -27,7 +34,7 @@ const Band* SpanPainter::FindBand(int32_t y) {
   return band;
 }
 
-void SpanPainter::Fill(int32_t y, int32_t x0, int32_t x1) {
+void SpanPainter::FillClipped(int32_t y, int32_t x0, int32_t x1) {
   if (x0 >= x1 || rop_.Leaves()) return;
   const Band* band = FindBand(y);
   if (!band) return;

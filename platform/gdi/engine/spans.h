@@ -3,6 +3,7 @@
 // through a binary raster operation against the pixels under it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/gdi/engine/rect_set.h"
@@ -43,8 +44,14 @@ class SpanPainter {
  public:
   // `clip` must lie within the surface; it is held, not copied.
   SpanPainter(Surface& surface, const RectSet& clip, const Ink& ink);
-  // Paints columns [x0, x1) of row y where the clip allows.
-  void Fill(int32_t y, int32_t x0, int32_t x1);
+  // Paints columns [x0, x1) of row y where the clip allows. Shapes send a run or three a row, so
+  // the common case (one clip rectangle, one colour copied) is decided here, without a call.
+  void Fill(int32_t y, int32_t x0, int32_t x1) {
+    if (!plain_rect_) return FillClipped(y, x0, x1);
+    if (y < rect_.top || y >= rect_.bottom) return;
+    x0 = std::max(x0, rect_.left), x1 = std::min(x1, rect_.right);
+    if (x0 < x1) Put(surface_.Row(y) + x0, static_cast<size_t>(x1 - x0), color_);
+  }
   // Paints one pixel.
   void Dot(int32_t x, int32_t y) { Fill(y, x, x + 1); }
   // Paints column x of rows [y0, y1): a vertical line's pixels.
@@ -55,11 +62,18 @@ class SpanPainter {
   const Surface& surface() const { return surface_; }
 
  private:
+  void FillClipped(int32_t y, int32_t x0, int32_t x1);
   void Paint(int32_t y, int32_t x0, int32_t x1);
+  // n pixels of colour c: out of line, where it is vector code.
+  static void Put(Pixel* out, size_t n, Pixel c);
   Surface& surface_;
   const RectSet& clip_;
   Ink ink_;
   Rop2 rop_;
+  // The clip is one rectangle and the ink one colour copied onto a colour surface.
+  bool plain_rect_ = false;
+  PixelRect rect_;
+  Pixel color_ = 0;
   size_t band_ = 0;  // the band of the last row asked, where the next search starts
   const Band* FindBand(int32_t y);
 };
