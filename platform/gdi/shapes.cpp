@@ -26,8 +26,7 @@ void FillDevicePolygons(DrawingTarget& target, const std::vector<Vertex>& points
   BrushFill brush(target);
   if (!brush.ok) return;
   SpanPainter paint(*target.surface, target.clip, brush.ink.ink());
-  FillPolygons(points, counts, target.state->poly_fill_mode == WINDING, 1, 0, target.surface->height,
-               [&paint](int32_t y, int32_t x0, int32_t x1) { paint.Fill(y, x0, x1); });
+  FillPolygons(points, counts, target.state->poly_fill_mode == WINDING, 1, 0, target.surface->height, paint);
 }
 
 // A logical rectangle's corners as device pixels, ordered.

@@ -160,8 +160,7 @@ Vertex Sub(double x, double y) {
 }
 
 void AddPolygon(SpanSet& set, const Vertex* points, size_t count, const PixelRect& bounds) {
-  FillPolygon(points, count, true, kSub, bounds.top, bounds.bottom,
-              [&set](int32_t y, int32_t x0, int32_t x1) { set.Add(y, x0, x1); });
+  FillPolygon(points, count, true, kSub, bounds.top, bounds.bottom, set);
 }
 
 // The round ends and joins of one line, all of one radius: a polygon of `sides` points around

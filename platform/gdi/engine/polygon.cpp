@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/gdi/engine/span_set.h"
+#include "platform/gdi/engine/spans.h"
+
 namespace kav::platform {
 namespace {
 
@@ -81,8 +84,9 @@ struct Scratch {
   bool busy = false;
 };
 
+template <class Sink>
 void Fill(const Vertex* vertices, size_t total, const size_t* counts, size_t polygons, bool winding,
-          int64_t scale, int32_t y_lo, int32_t y_hi, const SpanSink& sink) {
+          int64_t scale, int32_t y_lo, int32_t y_hi, Sink&& sink) {
   thread_local Scratch kept;
   Scratch own;
   Scratch& s = kept.busy ? own : kept;
@@ -136,7 +140,13 @@ void Fill(const Vertex* vertices, size_t total, const size_t* counts, size_t pol
     }
     while (next < edges.size() && edges[next].first_row <= y)
       active.push_back(Enter(edges[next++], y, scale));
-    SortByX(active);
+    // Mostly in order already: look before calling.
+    for (size_t i = 1; i < active.size(); ++i) {
+      if (active[i - 1].x > active[i].x) {
+        SortByX(active);
+        break;
+      }
+    }
     const auto row = static_cast<int32_t>(y);
     if (!winding) {
       for (size_t k = 0; k + 1 < active.size(); k += 2)
@@ -156,10 +166,12 @@ void Fill(const Vertex* vertices, size_t total, const size_t* counts, size_t pol
     // On to the next row: edges that end here leave, the rest step.
     ++y;
     size_t kept_edges = 0;
-    for (Active& a : active) {
+    for (size_t i = 0; i < active.size(); ++i) {
+      Active& a = active[i];
       if (a.end_row <= y) continue;
       Step(a);
-      active[kept_edges++] = a;
+      if (kept_edges != i) active[kept_edges] = a;
+      ++kept_edges;
     }
     active.resize(kept_edges);
   }
@@ -175,6 +187,18 @@ void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>
 void FillPolygon(const Vertex* vertices, size_t count, bool winding, int64_t scale, int32_t y_lo,
                  int32_t y_hi, const SpanSink& sink) {
   Fill(vertices, count, &count, 1, winding, scale, y_lo, y_hi, sink);
+}
+
+void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>& counts, bool winding,
+                  int64_t scale, int32_t y_lo, int32_t y_hi, SpanPainter& painter) {
+  Fill(vertices.data(), vertices.size(), counts.data(), counts.size(), winding, scale, y_lo, y_hi,
+       [&painter](int32_t y, int32_t x0, int32_t x1) { painter.Fill(y, x0, x1); });
+}
+
+void FillPolygon(const Vertex* vertices, size_t count, bool winding, int64_t scale, int32_t y_lo,
+                 int32_t y_hi, SpanSet& set) {
+  Fill(vertices, count, &count, 1, winding, scale, y_lo, y_hi,
+       [&set](int32_t y, int32_t x0, int32_t x1) { set.Add(y, x0, x1); });
 }
 
 }  // namespace kav::platform

@@ -12,6 +12,9 @@
 
 namespace kav::platform {
 
+class SpanPainter;
+class SpanSet;
+
 // A vertex in units of 1 / scale pixels, pixel centres at multiples of `scale`. Coordinates stay
 // within +-2^30 (the engine's range times a small scale).
 struct Vertex {
@@ -27,5 +30,11 @@ void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>
 // One polygon of `count` vertices.
 void FillPolygon(const Vertex* vertices, size_t count, bool winding, int64_t scale, int32_t y_lo,
                  int32_t y_hi, const SpanSink& sink);
+// As above, the spans straight to a painter or a set: a polygon has a span or more on each of its
+// rows, too many for a call through a std::function each.
+void FillPolygons(const std::vector<Vertex>& vertices, const std::vector<size_t>& counts, bool winding,
+                  int64_t scale, int32_t y_lo, int32_t y_hi, SpanPainter& painter);
+void FillPolygon(const Vertex* vertices, size_t count, bool winding, int64_t scale, int32_t y_lo,
+                 int32_t y_hi, SpanSet& set);
 
 }  // namespace kav::platform

@@ -1,31 +1,30 @@
 #include "platform/gdi/engine/span_set.h"
 
-#include <algorithm>
-
 namespace kav::platform {
 
 SpanSet::SpanSet(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-    : x0_(x0), y0_(y0), x1_(std::max(x0, x1)), y1_(std::max(y0, y1)) {
-  rows_.resize(static_cast<size_t>(y1_ - y0_));
-}
-
-void SpanSet::Add(int32_t y, int32_t x0, int32_t x1) {
-  if (y < y0_ || y >= y1_) return;
-  x0 = std::max(x0, x0_);
-  x1 = std::min(x1, x1_);
-  if (x0 >= x1) return;
-  rows_[static_cast<size_t>(y - y0_)].push_back({x0, x1});
-  empty_ = false;
-}
+    : x0_(x0), y0_(y0), x1_(std::max(x0, x1)), y1_(std::max(y0, y1)), top_(y1_), bottom_(y0_) {}
 
 void SpanSet::Paint(SpanPainter& painter) {
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    auto& row = rows_[r];
-    if (row.empty()) continue;
-    std::sort(row.begin(), row.end(), [](const Interval& a, const Interval& b) { return a.x0 < b.x0; });
-    const auto y = static_cast<int32_t>(y0_ + static_cast<int32_t>(r));
-    Interval run = row.front();
-    for (size_t i = 1; i < row.size(); ++i) {
+  if (spans_.empty()) return;
+  // Into rows by counting: each row's spans in the order they came, then sorted by their left end.
+  const auto rows = static_cast<size_t>(bottom_ - top_) + 1;
+  std::vector<size_t> end(rows + 1, 0);
+  for (const Span& s : spans_) ++end[static_cast<size_t>(s.y - top_) + 1];
+  for (size_t r = 0; r < rows; ++r) end[r + 1] += end[r];
+  std::vector<Interval> sorted(spans_.size());
+  for (const Span& s : spans_) sorted[end[static_cast<size_t>(s.y - top_)]++] = {s.x0, s.x1};
+  // end[r] is now where row r ends, and row r begins where row r - 1 ended.
+  size_t begin = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    Interval* row = sorted.data() + begin;
+    const size_t n = end[r] - begin;
+    begin = end[r];
+    if (n == 0) continue;
+    std::sort(row, row + n, [](const Interval& a, const Interval& b) { return a.x0 < b.x0; });
+    const auto y = static_cast<int32_t>(top_ + static_cast<int32_t>(r));
+    Interval run = row[0];
+    for (size_t i = 1; i < n; ++i) {
       if (row[i].x0 <= run.x1) {
         run.x1 = std::max(run.x1, row[i].x1);
       } else {
