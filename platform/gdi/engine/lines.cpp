@@ -109,6 +109,16 @@ void CosmeticLine::Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     }
     return;
   }
+  if (!period && x_major && minor_len == 0) {
+    // A solid horizontal line: one run, as the table rules of a drawing mostly are.
+    Flush();
+    if (y0 >= bounds_.top && y0 < bounds_.bottom) {
+      const int64_t a = major0 + major_step * t0, b = major0 + major_step * (t1 - 1);
+      on_.painter->Fill(static_cast<int32_t>(y0), static_cast<int32_t>(std::min(a, b)),
+                        static_cast<int32_t>(std::max(a, b) + 1));
+    }
+    return;
+  }
   // minor offset at step t: floor((2 t minor_len + n) / (2 n)), the nearest pixel to the true line.
   LineStepper minor(2 * minor_len, n, 2 * n, t0);
   uint32_t phase = period ? static_cast<uint32_t>((phase_ + static_cast<uint64_t>(t0)) % period) : 0;
