@@ -58,8 +58,7 @@ void Step(Active& a) {
 
 // Orders the active edges by x. From one row to the next they keep their order but where two
 // cross, so an insertion sort does little; a row where many cross at once is sorted outright.
-void SortByX(std::vector<Active>& active) {
-  const size_t n = active.size();
+void SortByX(Active* active, size_t n) {
   size_t moves = 0;
   const size_t budget = 4 * n + 16;
   for (size_t i = 1; i < n; ++i) {
@@ -70,7 +69,7 @@ void SortByX(std::vector<Active>& active) {
     active[j] = a;
     moves += i - j;
     if (moves > budget) {
-      std::sort(active.begin(), active.end(), [](const Active& p, const Active& q) { return p.x < q.x; });
+      std::sort(active, active + n, [](const Active& p, const Active& q) { return p.x < q.x; });
       return;
     }
   }
@@ -131,31 +130,37 @@ void Fill(const Vertex* vertices, size_t total, const size_t* counts, size_t pol
   std::sort(edges.begin(), edges.end(),
             [](const Edge& a, const Edge& b) { return a.first_row < b.first_row; });
 
-  size_t next = 0;
-  int64_t y = edges.front().first_row;
+  // No more edges are ever active than there are: the list is sized once and the rows work on a
+  // plain array of it, its length kept here.
+  active.resize(edges.size());
+  const Edge* const edge = edges.data();
+  const size_t edge_count = edges.size();
+  Active* const act = active.data();
+  size_t n = 0, next = 0;
+  int64_t y = edge[0].first_row;
   while (true) {
-    if (active.empty()) {
-      if (next == edges.size()) break;
-      y = std::max(y, edges[next].first_row);
+    if (n == 0) {
+      if (next == edge_count) break;
+      y = std::max(y, edge[next].first_row);
     }
-    while (next < edges.size() && edges[next].first_row <= y)
-      active.push_back(Enter(edges[next++], y, scale));
+    while (next < edge_count && edge[next].first_row <= y) act[n++] = Enter(edge[next++], y, scale);
     // Mostly in order already: look before calling.
-    for (size_t i = 1; i < active.size(); ++i) {
-      if (active[i - 1].x > active[i].x) {
-        SortByX(active);
+    for (size_t i = 1; i < n; ++i) {
+      if (act[i - 1].x > act[i].x) {
+        SortByX(act, n);
         break;
       }
     }
     const auto row = static_cast<int32_t>(y);
     if (!winding) {
-      for (size_t k = 0; k + 1 < active.size(); k += 2)
-        if (active[k].x < active[k + 1].x)
-          sink(row, static_cast<int32_t>(active[k].x), static_cast<int32_t>(active[k + 1].x));
+      for (size_t k = 0; k + 1 < n; k += 2)
+        if (act[k].x < act[k + 1].x)
+          sink(row, static_cast<int32_t>(act[k].x), static_cast<int32_t>(act[k + 1].x));
     } else {
       int count = 0;
       int64_t span_start = 0;
-      for (const Active& c : active) {
+      for (size_t k = 0; k < n; ++k) {
+        const Active& c = act[k];
         const int before = count;
         count += c.direction;
         if (before == 0 && count != 0) span_start = c.x;
@@ -165,15 +170,15 @@ void Fill(const Vertex* vertices, size_t total, const size_t* counts, size_t pol
     }
     // On to the next row: edges that end here leave, the rest step.
     ++y;
-    size_t kept_edges = 0;
-    for (size_t i = 0; i < active.size(); ++i) {
-      Active& a = active[i];
+    size_t staying = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Active& a = act[i];
       if (a.end_row <= y) continue;
       Step(a);
-      if (kept_edges != i) active[kept_edges] = a;
-      ++kept_edges;
+      if (staying != i) act[staying] = a;
+      ++staying;
     }
-    active.resize(kept_edges);
+    n = staying;
   }
 }
 
