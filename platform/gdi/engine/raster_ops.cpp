@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace kav::platform {
 namespace {
@@ -25,6 +26,17 @@ struct SourceDestinationMasks {
 
 }  // namespace
 
+void FillPixels(Pixel* out, size_t n, Pixel c) {
+  if (n < 16) {
+    for (size_t i = 0; i < n; ++i) out[i] = c;
+    return;
+  }
+  // A long run through the C library's wide fill, which stores as wide as the processor can
+  // (a pixel is as wide as a wchar_t here).
+  static_assert(sizeof(wchar_t) == sizeof(Pixel));
+  std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(c), n);
+}
+
 Pixel Rop3(BYTE table, Pixel pattern, Pixel source, Pixel destination) {
   return SourceDestinationMasks(table, pattern)(source, destination);
 }
@@ -36,7 +48,7 @@ void ApplyRop(BYTE table, Pixel pattern, const Pixel* src, Pixel* dst, size_t n)
   }
   // The operations that give one value whatever is under them: PATCOPY, BLACKNESS, WHITENESS.
   if (table == 0xF0 || table == 0x00 || table == 0xFF) {
-    std::fill(dst, dst + n, table == 0xF0 ? pattern & 0xFFFFFF : table == 0 ? 0 : 0xFFFFFF);
+    FillPixels(dst, n, table == 0xF0 ? pattern & 0xFFFFFF : table == 0 ? 0 : 0xFFFFFF);
     return;
   }
   SourceDestinationMasks op(table, pattern & 0xFFFFFF);

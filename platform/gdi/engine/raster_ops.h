@@ -19,6 +19,9 @@ inline bool RopUsesPattern(BYTE table) {
   return (table >> 4) != (table & 0x0F);
 }
 
+// n pixels of colour c.
+void FillPixels(Pixel* out, size_t n, Pixel c);
+
 // One pixel.
 Pixel Rop3(BYTE table, Pixel pattern, Pixel source, Pixel destination);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gdi/engine/raster_ops.h"
+
 namespace kav::platform {
 
 Rop2::Rop2(int code) : code_(code < 1 || code > 16 ? 13 : code) {
@@ -19,7 +21,7 @@ SpanPainter::SpanPainter(Surface& surface, const RectSet& clip, const Ink& ink)
 }
 
 void SpanPainter::Put(Pixel* out, size_t n, Pixel c) {
-  std::fill(out, out + n, c);
+  FillPixels(out, n, c);
 }
 
 const Band* SpanPainter::FindBand(int32_t y) {
@@ -78,7 +80,7 @@ void SpanPainter::Paint(int32_t y, int32_t x0, int32_t x1) {
   if (!ink_.pattern) {
     const Pixel c = ink_.color & 0xFFFFFF;
     if (rop_.Copies()) {
-      std::fill(out, out + n, c);
+      FillPixels(out, n, c);
     } else if (rop_.code() == 7) {  // R2_XORPEN, the common one of the rest
       for (size_t i = 0; i < n; ++i) out[i] = (out[i] ^ c) & 0xFFFFFF;
     } else {
