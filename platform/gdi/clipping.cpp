@@ -37,7 +37,8 @@ int SetClip(DeviceContext& dc, RectSet&& clip) {
 RectSet DrawableArea(DeviceContext& dc) {
   RectSet surface(SurfaceRect(dc));
   const DcState& state = dc.State();
-  return state.has_clip ? RectSet::Combine(surface, state.clip, SetOp::kAnd) : surface;
+  if (!state.has_clip) return surface;
+  return RectSet::Combine(surface, state.clip, SetOp::kAnd);
 }
 
 }  // namespace kav::platform

@@ -90,7 +90,26 @@ void RectSet::Append(int32_t y0, int32_t y1, std::vector<Interval>&& intervals) 
   bands_.push_back({y0, y1, std::move(intervals)});
 }
 
+RectSet RectSet::ClipTo(const PixelRect& r) const {
+  RectSet out;
+  for (const Band& band : bands_) {
+    const int32_t y0 = std::max(band.y0, r.top), y1 = std::min(band.y1, r.bottom);
+    if (y0 >= y1) continue;
+    std::vector<Interval> kept;
+    for (const Interval& i : band.intervals) {
+      const int32_t x0 = std::max(i.x0, r.left), x1 = std::min(i.x1, r.right);
+      if (x0 < x1) kept.push_back({x0, x1});
+    }
+    out.Append(y0, y1, std::move(kept));
+  }
+  return out;
+}
+
 RectSet RectSet::Combine(const RectSet& a, const RectSet& b, SetOp op) {
+  // A set and a rectangle, as every drawing call's clip and the surface are: the set's bands cut
+  // to the rectangle, with no sweep over both.
+  if (op == SetOp::kAnd && b.Simple()) return a.ClipTo(b.Bounds());
+  if (op == SetOp::kAnd && a.Simple()) return b.ClipTo(a.Bounds());
   std::vector<int32_t> rows;
   rows.reserve(2 * (a.bands_.size() + b.bands_.size()));
   for (const Band& band : a.bands_) rows.insert(rows.end(), {band.y0, band.y1});

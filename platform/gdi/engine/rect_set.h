@@ -52,6 +52,8 @@ class RectSet {
 
  private:
   void Append(int32_t y0, int32_t y1, std::vector<Interval>&& intervals);
+  // The intersection with one rectangle.
+  RectSet ClipTo(const PixelRect& r) const;
   std::vector<Band> bands_;
 };
 
