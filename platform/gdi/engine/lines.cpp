@@ -139,6 +139,14 @@ void CosmeticLine::Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   if (period) phase_ = static_cast<uint32_t>((phase_ + static_cast<uint64_t>(n)) % period);
 }
 
+int64_t RoundHalfAway(double v) {
+  // Below 2^52 the fraction v - trunc(v) is exact, and so are its comparisons with one half.
+  if (!(std::fabs(v) < 0x1p52)) return std::llround(v);
+  const auto t = static_cast<int64_t>(v);
+  const double f = v - static_cast<double>(t);
+  return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
+
 namespace {
 
 constexpr int64_t kSub = 16;  // wide lines are shaped in sixteenths of a pixel
@@ -166,7 +174,7 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double l, doubl
 }
 
 Vertex Sub(double x, double y) {
-  return {std::llround(x * kSub), std::llround(y * kSub)};
+  return {RoundHalfAway(x * kSub), RoundHalfAway(y * kSub)};
 }
 
 void AddPolygon(SpanSet& set, const Vertex* points, size_t count, const PixelRect& bounds) {

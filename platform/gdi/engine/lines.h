@@ -48,6 +48,10 @@ class CosmeticLine {
   uint32_t phase_ = 0;  // pixels into the pattern
 };
 
+// std::llround (halves away from zero) without a call into the library: a wide line rounds 128
+// numbers for each of its joins.
+int64_t RoundHalfAway(double v);
+
 // Adds the pixels of a wide polyline (device points, `width` pixels wide, round ends and joins)
 // to `set`; `closed` joins the last point to the first. Segments far outside `bounds` cost nothing.
 void AddWidePolyline(SpanSet& set, const Vertex* points, size_t count, int32_t width, bool closed,

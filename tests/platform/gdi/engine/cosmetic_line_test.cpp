@@ -3,6 +3,7 @@
 // running on across segments, each pixel painted once a step through the raster operation.
 // Horizontal and vertical solid lines take a short way (one run, one column); every other line
 // is stepped; both must give the reference, within the bounds and any clip.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -148,6 +149,25 @@ TEST(CosmeticLine, EveryDirectionStyleClipAndOperationMatchesTheStepByStepRefere
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Wide lines round their outlines' points as std::llround does, halves away from zero, without
+// calling it: halves, their neighbours either side, negatives and numbers too large for the short
+// way.
+TEST(RoundHalfAway, RoundsAsLlroundDoes) {
+  std::vector<double> values = {0.0, -0.0,   0.5,     -0.5,   1.5,     -1.5,
+                                2.5, 0x1p52, -0x1p52, 0x1p60, -0x1p61, 1e300};
+  for (double base : {0.0, 3.0, -7.0, 1234567.0, -98765.0, 0x1p40, 0x1p51 + 1}) {
+    for (double half : {0.5, -0.5, 0.25, 0.75, 0.0}) {
+      const double v = base + half;
+      values.insert(values.end(), {v, std::nextafter(v, 1e308), std::nextafter(v, -1e308)});
+    }
+  }
+  for (double v : values) EXPECT_EQ(kav::platform::RoundHalfAway(v), std::llround(v)) << v;
 }
 
 }  // namespace
