@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/drawing_target.h"
+#include "platform/gdi/engine/mono_bits.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/text/text_run.h"
 
@@ -66,6 +67,28 @@ PixelRect DeviceRect(const DcState& state, const RECT& rect) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+// Room for a record's worth of numbers on the stack; a longer text takes its room from the heap.
+class Doubles {
+ public:
+  explicit Doubles(size_t n) {
+    if (n > kLocal) heap_.resize(n);
+    data_ = n > kLocal ? heap_.data() : local_;
+  }
+  double* data() { return data_; }
+  double& operator[](size_t i) { return data_[i]; }
+
+ private:
+  static constexpr size_t kLocal = 64;
+  double local_[kLocal];
+  std::vector<double> heap_;
+  double* data_;
+};
+
+MonoBits BitsOf(const text::GlyphBitmap& glyph) {
+  return {glyph.bits.data(), glyph.bits.size(), static_cast<size_t>(std::max(0, glyph.pitch)), glyph.width,
+          glyph.rows};
+}
+
 // A band along the baseline, from `from` to `to` pixels below it (negative: above), over `length`.
 template <class Fill>
 void FillBand(double x, double y, const text::Direction& d, double length, double from, double to,
@@ -87,7 +110,9 @@ BOOL PaintText(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
   const int64_t lx = update_cp ? state.position_x : x, ly = update_cp ? state.position_y : y;
 
   try {
-    RectSet clip = target.clip;
+    // The context's clip as it is, unless the rectangle cuts it.
+    RectSet clipped;
+    const RectSet* clip_in_use = &target.clip;
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
       PixelRect box = DeviceRect(state, *rect);
       RectSet area = box.Empty() ? RectSet() : RectSet(box);
@@ -98,8 +123,12 @@ BOOL PaintText(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
           for (int32_t row = band.y0; row < band.y1; ++row)
             for (const Interval& span : band.intervals) paint.Fill(row, span.x0, span.x1);
       }
-      if (options & ETO_CLIPPED) clip = RectSet::Combine(clip, area, SetOp::kAnd);
+      if (options & ETO_CLIPPED) {
+        clipped = RectSet::Combine(target.clip, area, SetOp::kAnd);
+        clip_in_use = &clipped;
+      }
     }
+    const RectSet& clip = *clip_in_use;
     if (count == 0) return TRUE;
 
     const LOGFONT& lf = SelectedLogFont(state);
@@ -107,10 +136,9 @@ BOOL PaintText(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
     if (!font.Open(RequestOf(lf, state, *target.surface))) return TRUE;  // no font installed: no text
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
 
-    std::vector<double> device_dx;
+    Doubles device_dx(dx ? count : 0), pen(count);
     text::Spacing spacing;
     if (dx) {
-      device_dx.resize(count);
       for (size_t i = 0; i < count; ++i) device_dx[i] = SignedLengthX(state, dx[i]);
       spacing.dx = device_dx.data();
     } else {
@@ -118,7 +146,7 @@ BOOL PaintText(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
       spacing.break_extra = SignedLengthX(state, state.break_extra);
       spacing.break_count = state.break_count;
     }
-    text::RunLayout layout = text::LayOut(font, bytes, count, spacing);
+    const double extent = text::LayOut(font, bytes, count, spacing, pen.data());
     const text::FontMetrics& m = font.Metrics();
     const text::Direction d = text::DirectionOf(lf.lfEscapement);
 
@@ -127,10 +155,10 @@ BOOL PaintText(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
     double along = 0, down = 0;
     switch (state.text_align & (TA_CENTER | TA_RIGHT)) {
       case TA_RIGHT:
-        along = -layout.extent;
+        along = -extent;
         break;
       case TA_CENTER:
-        along = -layout.extent / 2;
+        along = -extent / 2;
         break;
     }
     switch (state.text_align & TA_BASELINE) {
@@ -147,35 +175,37 @@ BOOL PaintText(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
     const text::Bounds bounds = BoundsOf(clip);
     if (state.bk_mode == OPAQUE) {
       SpanPainter paint(*target.surface, clip, SolidInk(PixelOfColorRef(state.bk_color), R2_COPYPEN));
-      FillBand(bx, by, d, layout.extent, -m.ascent, m.descent, bounds,
+      FillBand(bx, by, d, extent, -m.ascent, m.descent, bounds,
                [&](int32_t row, int32_t x0, int32_t x1) { paint.Fill(row, x0, x1); });
     }
 
-    SpanPainter paint(*target.surface, clip, SolidInk(PixelOfColorRef(state.text_color), R2_COPYPEN));
-    auto fill = [&](int32_t row, int32_t x0, int32_t x1) { paint.Fill(row, x0, x1); };
+    const Pixel ink = PixelOfColorRef(state.text_color);
     const double reach = font.Reach();
     for (size_t i = 0; i < count; ++i) {
-      double px = bx + layout.pen[i] * d.along_x, py = by + layout.pen[i] * d.along_y;
+      double px = bx + pen[i] * d.along_x, py = by + pen[i] * d.along_y;
       // A glyph wholly outside what may be painted is never rendered.
       if (px + reach < bounds.left || px - reach >= bounds.right || py + reach < bounds.top ||
           py - reach >= bounds.bottom)
         continue;
       if (const text::GlyphBitmap* glyph = font.Bitmap(bytes[i]))
-        text::FillGlyph(*glyph, static_cast<int32_t>(std::lround(px)), static_cast<int32_t>(std::lround(py)),
-                        bounds, fill);
+        PaintMonoBits(*target.surface, clip, BitsOf(*glyph),
+                      static_cast<int32_t>(std::lround(px)) + glyph->left,
+                      static_cast<int32_t>(std::lround(py)) - glyph->top, ink);
     }
+    SpanPainter paint(*target.surface, clip, SolidInk(ink, R2_COPYPEN));
+    auto fill = [&](int32_t row, int32_t x0, int32_t x1) { paint.Fill(row, x0, x1); };
     if (lf.lfUnderline)
-      FillBand(bx, by, d, layout.extent, m.underline_position, m.underline_position + m.underline_thickness,
-               bounds, fill);
+      FillBand(bx, by, d, extent, m.underline_position, m.underline_position + m.underline_thickness, bounds,
+               fill);
     if (lf.lfStrikeOut)
-      FillBand(bx, by, d, layout.extent, -m.strikeout_position, -m.strikeout_position + m.strikeout_thickness,
+      FillBand(bx, by, d, extent, -m.strikeout_position, -m.strikeout_position + m.strikeout_thickness,
                bounds, fill);
 
     if (update_cp) {
       // The position moves past the text in the direction it was written.
       double move = (state.text_align & TA_CENTER) == TA_CENTER ? 0
-                    : (state.text_align & TA_RIGHT)             ? -layout.extent
-                                                                : layout.extent;
+                    : (state.text_align & TA_RIGHT)             ? -extent
+                                                                : extent;
       int64_t nx = 0, ny = 0;
       ToLogical(state, std::llround(ref.x + move * d.along_x), std::llround(ref.y + move * d.along_y), &nx,
                 &ny);
@@ -215,8 +245,8 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
   spacing.break_count = state.break_count;
   double extent = 0;
   try {
-    extent = text::LayOut(font, reinterpret_cast<const uint8_t*>(text), static_cast<size_t>(count), spacing)
-                 .extent;
+    extent = text::LayOut(font, reinterpret_cast<const uint8_t*>(text), static_cast<size_t>(count), spacing,
+                          nullptr);
   } catch (const std::bad_alloc&) {
     return 0;
   }

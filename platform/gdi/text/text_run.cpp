@@ -2,22 +2,20 @@
 
 namespace kav::platform::text {
 
-RunLayout LayOut(const ScaledFont& font, const uint8_t* bytes, size_t count, const Spacing& spacing) {
-  RunLayout layout;
-  layout.pen.resize(count);
-  double pen = 0;
-  double per_break = spacing.break_count > 0 ? spacing.break_extra / spacing.break_count : 0;
+double LayOut(const ScaledFont& font, const uint8_t* bytes, size_t count, const Spacing& spacing,
+              double* pen) {
+  double at = 0;
+  const double per_break = spacing.break_count > 0 ? spacing.break_extra / spacing.break_count : 0;
   for (size_t i = 0; i < count; ++i) {
-    layout.pen[i] = pen;
+    if (pen) pen[i] = at;
     if (spacing.dx) {
-      pen += spacing.dx[i];
+      at += spacing.dx[i];
       continue;
     }
-    pen += font.Advance(bytes[i]) + spacing.char_extra;
-    if (bytes[i] == ' ') pen += per_break;
+    at += font.Advance(bytes[i]) + spacing.char_extra;
+    if (bytes[i] == ' ') at += per_break;
   }
-  layout.extent = pen;
-  return layout;
+  return at;
 }
 
 Direction DirectionOf(int escapement) {

@@ -21,12 +21,10 @@ struct Spacing {
   int break_count = 0;
 };
 
-struct RunLayout {
-  std::vector<double> pen;  // each character's pen position from the run's start
-  double extent = 0;        // the whole run
-};
-
-RunLayout LayOut(const ScaledFont& font, const uint8_t* bytes, size_t count, const Spacing& spacing);
+// The whole run's extent; with `pen` (room for `count`), each character's pen position from the
+// run's start.
+double LayOut(const ScaledFont& font, const uint8_t* bytes, size_t count, const Spacing& spacing,
+              double* pen);
 
 // Device pixels the spans may reach, right and bottom exclusive.
 struct Bounds {
@@ -75,7 +73,8 @@ inline int NextBit(const uint8_t* bits, int col, int width, bool set) {
   return width;
 }
 
-// Fills the set pixels of a glyph whose pen stands at (pen_x, pen_y), one span per run of them.
+// Fills the set pixels of a glyph whose pen stands at (pen_x, pen_y), one span per run of them: what
+// PaintMonoBits paints at once, kept as the measure it is tested against.
 template <class Fill>
 void FillGlyph(const GlyphBitmap& glyph, int32_t pen_x, int32_t pen_y, const Bounds& bounds, Fill&& fill) {
   int32_t x0 = pen_x + glyph.left, y0 = pen_y - glyph.top;

@@ -1,0 +1,81 @@
+#include "platform/gdi/engine/mono_bits.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kav::platform {
+namespace {
+
+// The 64 bits from `at` on, the first in the word's high bit; bytes at or past `end` (the block's
+// end) read as 0. Bits past the row's own are the caller's to mask.
+uint64_t Word(const uint8_t* at, const uint8_t* end) {
+  uint64_t w = 0;
+  if (end - at >= 8) {
+    std::memcpy(&w, at, 8);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+  }
+  for (int k = 0; at + k < end; ++k) w |= static_cast<uint64_t>(at[k]) << (56 - 8 * k);
+  return w;
+}
+
+// Columns [c0, c1) of one row of bits onto a surface row, where column 0 of the picture stands at
+// surface column `left` (outside the row when the clip leaves that part out).
+void PaintRow(Pixel* out, int64_t left, const uint8_t* row, const uint8_t* end, int32_t c0, int32_t c1,
+              Pixel color) {
+  for (int32_t base = c0 & ~7; base < c1; base += 64) {
+    uint64_t w = Word(row + (base >> 3), end);
+    if (base < c0) w &= ~uint64_t{0} >> (c0 - base);
+    if (c1 - base < 64) w &= ~(~uint64_t{0} >> (c1 - base));
+    // Each run of ones: where it starts, how long it is, then the bits after it (none are left when
+    // the run reaches the word's last bit).
+    while (w) {
+      const int start = __builtin_clzll(w);
+      const uint64_t rest = ~(w << start);
+      const int length = rest ? __builtin_clzll(rest) : 64 - start;
+      Pixel* p = out + (left + base + start);
+      for (int k = 0; k < length; ++k) p[k] = color;
+      const int past = start + length;
+      w = past >= 64 ? 0 : w & (~uint64_t{0} >> past);
+    }
+  }
+}
+
+}  // namespace
+
+bool PaintMonoBits(Surface& surface, const RectSet& clip, const MonoBits& picture, int32_t x, int32_t y,
+                   Pixel color) {
+  if (picture.width <= 0 || picture.rows <= 0) return true;
+  const size_t row_bytes = (static_cast<size_t>(picture.width) + 7) >> 3;
+  if (!picture.bits || picture.pitch < row_bytes ||
+      picture.size / picture.pitch < static_cast<size_t>(picture.rows))
+    return false;
+  color &= 0xFFFFFF;
+  // A monochrome surface takes the nearer of black and white, the same for every pixel.
+  if (surface.monochrome) color = NearestMonochrome(color);
+
+  const int64_t top = y, bottom = top + picture.rows, left = x, right = left + picture.width;
+  const uint8_t* end = picture.bits + picture.size;
+  const std::vector<Band>& bands = clip.bands();
+  auto band = std::upper_bound(bands.begin(), bands.end(), top,
+                               [](int64_t row, const Band& b) { return row < b.y1; });
+  for (; band != bands.end() && band->y0 < bottom; ++band) {
+    const auto r0 = static_cast<int32_t>(std::max<int64_t>(band->y0, top));
+    const auto r1 = static_cast<int32_t>(std::min<int64_t>(band->y1, bottom));
+    for (const Interval& span : band->intervals) {
+      if (span.x0 >= right) break;
+      if (span.x1 <= left) continue;
+      // Columns of the picture, and the surface column of its column 0 (which may lie outside).
+      const auto c0 = static_cast<int32_t>(std::max<int64_t>(span.x0, left) - left);
+      const auto c1 = static_cast<int32_t>(std::min<int64_t>(span.x1, right) - left);
+      for (int32_t r = r0; r < r1; ++r) {
+        const uint8_t* bits = picture.bits + static_cast<size_t>(r - top) * picture.pitch;
+        PaintRow(surface.Row(r), left, bits, end, c0, c1, color);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace kav::platform
