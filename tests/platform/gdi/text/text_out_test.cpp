@@ -230,6 +230,58 @@ TEST(ExtTextOut, OpaqueFillsAndClippedCutsTheRectangle) {
   EXPECT_EQ(Ink(free, kRed).left, 10);
 }
 
+// Text through a clip of one rectangle or of several is the same text drawn unclipped, cut to the
+// clip: upright and rotated, bold italic and underlined, with and without its cells filled.
+TEST(TextOut, AClipCutsTheTextItDoesNotMoveIt) {
+  SKIP_WITHOUT_FONTS();
+  const RECT one[] = {{14, 9, 97, 51}};
+  const RECT several[] = {
+      {0, 0, 23, 60}, {30, 12, 61, 19}, {30, 22, 61, 40}, {64, 5, 66, 55}, {70, 30, 120, 60}};
+  struct Clip {
+    const RECT* rects;
+    size_t count;
+  } clips[] = {{one, 1}, {several, 5}};
+  auto draw = [](const Canvas& canvas, int escapement, bool styled, int bk_mode) {
+    LOGFONT lf = Face("Arial", -19, styled ? FW_BOLD : FW_NORMAL);
+    lf.lfItalic = lf.lfUnderline = styled;
+    lf.lfEscapement = static_cast<int16_t>(escapement);
+    Selected font(canvas, lf);
+    SetBkMode(canvas.dc(), bk_mode);
+    SetBkColor(canvas.dc(), RGB(0, 200, 0));
+    SetTextColor(canvas.dc(), RGB(20, 40, 220));
+    EXPECT_TRUE(TextOut(canvas.dc(), escapement ? 40 : 2, escapement ? 55 : 20, "Wag@%j", 6));
+  };
+  for (const Clip& clip : clips)
+    for (int escapement : {0, 350, 900})
+      for (bool styled : {false, true})
+        for (int bk_mode : {TRANSPARENT, OPAQUE}) {
+          Canvas whole(120, 60, kRed), cut(120, 60, kRed);
+          draw(whole, escapement, styled, bk_mode);
+          HRGN region = CreateRectRgn(0, 0, 0, 0);
+          for (size_t i = 0; i < clip.count; ++i) {
+            const RECT& r = clip.rects[i];
+            HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+            CombineRgn(region, region, part, RGN_OR);
+            DeleteObject(part);
+          }
+          SelectClipRgn(cut.dc(), region);
+          draw(cut, escapement, styled, bk_mode);
+          const std::vector<COLORREF> a = whole.Pixels(), b = cut.Pixels();
+          int inside = 0, differ = 0;
+          for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x) {
+              const bool in = PtInRegion(region, x, y);
+              const COLORREF p = a[static_cast<size_t>(y * 120 + x)], q = b[static_cast<size_t>(y * 120 + x)];
+              if (in && p != kRed) ++inside;
+              if (q != (in ? p : kRed)) ++differ;
+            }
+          DeleteObject(region);
+          EXPECT_GT(inside, 40) << "the clip holds some of the text";
+          EXPECT_EQ(differ, 0) << clip.count << " rectangles, escapement " << escapement << " styled "
+                               << styled << " mode " << bk_mode;
+        }
+}
+
 TEST(TextOut, BackgroundModeOpaqueFillsTheCells) {
   SKIP_WITHOUT_FONTS();
   Canvas canvas(120, 60);
