@@ -7,37 +7,43 @@
 namespace kav::platform {
 namespace {
 
-// The 64 bits from `at` on, the first in the word's high bit; bytes at or past `end` (the block's
-// end) read as 0. Bits past the row's own are the caller's to mask.
-uint64_t Word(const uint8_t* at, const uint8_t* end) {
+uint64_t Load(const uint8_t* at) {
+  uint64_t w;
+  std::memcpy(&w, at, 8);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return w;
+}
+
+// The 64 bits from `at` on, the first in the word's high bit, with nothing read at or past `end`
+// (the block's end) and `begin` (its start): near the end, the last 8 bytes moved up into place.
+// Bits past the row's own are the caller's to mask.
+uint64_t Word(const uint8_t* at, const uint8_t* begin, const uint8_t* end) {
+  if (end - at >= 8) return Load(at);
+  if (end - begin >= 8) return Load(end - 8) << (8 * (8 - (end - at)));
   uint64_t w = 0;
-  if (end - at >= 8) {
-    std::memcpy(&w, at, 8);
-    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-    return w;
-  }
   for (int k = 0; at + k < end; ++k) w |= static_cast<uint64_t>(at[k]) << (56 - 8 * k);
   return w;
 }
 
 // Columns [c0, c1) of one row of bits onto a surface row, where column 0 of the picture stands at
-// surface column `left` (outside the row when the clip leaves that part out).
-void PaintRow(Pixel* out, int64_t left, const uint8_t* row, const uint8_t* end, int32_t c0, int32_t c1,
-              Pixel color) {
-  for (int32_t base = c0 & ~7; base < c1; base += 64) {
-    uint64_t w = Word(row + (base >> 3), end);
+// surface column `left` (outside the row when the clip leaves that part out). A word takes 56
+// columns, so that its last byte is always 0: every run ends inside it.
+void PaintRow(Pixel* out, int64_t left, const uint8_t* row, const uint8_t* begin, const uint8_t* end,
+              int32_t c0, int32_t c1, Pixel color) {
+  for (int32_t base = c0 & ~7; base < c1; base += 56) {
+    uint64_t w = Word(row + (base >> 3), begin, end);
     if (base < c0) w &= ~uint64_t{0} >> (c0 - base);
-    if (c1 - base < 64) w &= ~(~uint64_t{0} >> (c1 - base));
-    // Each run of ones: where it starts, how long it is, then the bits after it (none are left when
-    // the run reaches the word's last bit).
+    w &= ~(~uint64_t{0} >> std::min(c1 - base, 56));
+    // Each run of ones: where it starts, how long it is, then the bits after it.
     while (w) {
       const int start = __builtin_clzll(w);
-      const uint64_t rest = ~(w << start);
-      const int length = rest ? __builtin_clzll(rest) : 64 - start;
+      const int length = __builtin_clzll(~(w << start));
+      // Glyphs' runs are a few pixels: a plain loop, not the set-up of a vector one.
       Pixel* p = out + (left + base + start);
-      for (int k = 0; k < length; ++k) p[k] = color;
-      const int past = start + length;
-      w = past >= 64 ? 0 : w & (~uint64_t{0} >> past);
+      Pixel* const run_end = p + length;
+      do *p++ = color;
+      while (p < run_end);
+      w &= ~uint64_t{0} >> (start + length);
     }
   }
 }
@@ -71,7 +77,7 @@ bool PaintMonoBits(Surface& surface, const RectSet& clip, const MonoBits& pictur
       const auto c1 = static_cast<int32_t>(std::min<int64_t>(span.x1, right) - left);
       for (int32_t r = r0; r < r1; ++r) {
         const uint8_t* bits = picture.bits + static_cast<size_t>(r - top) * picture.pitch;
-        PaintRow(surface.Row(r), left, bits, end, c0, c1, color);
+        PaintRow(surface.Row(r), left, bits, picture.bits, end, c0, c1, color);
       }
     }
   }
