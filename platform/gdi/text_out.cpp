@@ -74,6 +74,8 @@ class Doubles {
     if (n > kLocal) heap_.resize(n);
     data_ = n > kLocal ? heap_.data() : local_;
   }
+  Doubles(const Doubles&) = delete;
+  Doubles& operator=(const Doubles&) = delete;
   double* data() { return data_; }
   double& operator[](size_t i) { return data_[i]; }
 
