@@ -326,6 +326,17 @@ TEST(ExtTextOut, SpacingByDxCharacterExtraAndJustification) {
   doubled(one.dc());
   TextOut(one.dc(), 10, 10, "I", 1);
   EXPECT_EQ(gap(doubled, dx), 110 + Ink(one).width() - 1);
+
+  // A line longer than most records keeps its spacing, by its advances and by dx.
+  const std::string many(100, 'I');
+  const std::vector<int> threes(many.size(), 3);
+  for (const int* spacing : {static_cast<const int*>(nullptr), threes.data()}) {
+    Canvas line(640, 40);
+    Selected line_font(line, Face("Arial", -20));
+    ExtTextOut(line.dc(), 10, 10, 0, nullptr, many.data(), static_cast<UINT>(many.size()), spacing);
+    InkBox ink = Ink(line);
+    EXPECT_EQ(ink.right - ink.left, 99 * (spacing ? 3 : 6) + 1);
+  }
 }
 
 TEST(TextOut, MappingScalesTheHeightTheFaceKeepsItsProportions) {
