@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/gdi/text/face_match.h"
+
 namespace kav::platform::text {
 
 const char* const kSystemFontFolders =
@@ -67,11 +69,10 @@ FcConfig* ProcessConfig() {
   return FcInitLoadConfigAndFonts();
 }
 
-bool FindFace(FcConfig* config, const std::string& family, const char* generic, bool bold, bool italic,
-              bool exact, FaceFile* found) {
-  if (!config || family.empty()) return false;
+FcPattern* FacePattern(FcConfig* config, const std::string& family, const char* generic, bool bold,
+                       bool italic) {
   FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
+  if (!pattern) return nullptr;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   if (generic) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -79,8 +80,16 @@ bool FindFace(FcConfig* config, const std::string& family, const char* generic, 
   FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+bool FindFace(FcConfig* config, const std::string& family, const char* generic, bool bold, bool italic,
+              bool exact, FaceFile* found) {
+  if (!config || family.empty()) return false;
+  FcPattern* pattern = FacePattern(config, family, generic, bold, italic);
+  if (!pattern) return false;
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPattern* match = MatchFace(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
 

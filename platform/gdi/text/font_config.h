@@ -28,6 +28,12 @@ struct FaceFile {
   int index = 0;
 };
 
+// The pattern FindFace matches: the family, then the generic family, in a weight and slant, outline
+// faces only, with the configuration's substitutions and fontconfig's defaults. Null when out of
+// memory; the caller destroys it.
+FcPattern* FacePattern(FcConfig* config, const std::string& family, const char* generic, bool bold,
+                       bool italic);
+
 // The face fontconfig gives for a family, with a generic family as the second choice, in a weight
 // and slant. With `exact`, a family the configuration does not have gives none instead of its
 // nearest substitute.
