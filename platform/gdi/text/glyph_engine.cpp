@@ -3,13 +3,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
-#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/gdi/text/font_config.h"
+#include "platform/gdi/text/glyph_raster.h"
 
 namespace kav::platform::text {
 namespace {
@@ -241,29 +240,7 @@ class Engine {
 
   // The picture of the glyph in the face's slot, emboldened as the key says.
   GlyphBitmap RenderLoaded(FT_Face face, const GlyphKey& key) {
-    GlyphBitmap out;
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return out;
-    if (key.synthetic & 1) FT_Outline_Embolden(&face->glyph->outline, EmboldenStrength(key.em_y));
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
-      const FT_Bitmap& bitmap = face->glyph->bitmap;
-      int pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
-      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.width > 0 && bitmap.rows > 0 && bitmap.buffer) {
-        out.width = static_cast<int>(bitmap.width);
-        out.rows = static_cast<int>(bitmap.rows);
-        out.pitch = pitch;
-        out.left = face->glyph->bitmap_left;
-        out.top = face->glyph->bitmap_top;
-        out.bits.resize(static_cast<size_t>(pitch) * bitmap.rows);
-        for (unsigned row = 0; row < bitmap.rows; ++row) {
-          // A negative pitch stores the rows from the bottom up.
-          const unsigned char* src =
-              bitmap.pitch < 0 ? bitmap.buffer + static_cast<size_t>(pitch) * (bitmap.rows - 1 - row)
-                               : bitmap.buffer + static_cast<size_t>(pitch) * row;
-          std::memcpy(out.bits.data() + static_cast<size_t>(pitch) * row, src, static_cast<size_t>(pitch));
-        }
-      }
-    }
-    return out;
+    return RenderLoadedGlyph(library_, face->glyph, key.synthetic & 1 ? EmboldenStrength(key.em_y) : 0);
   }
 
   bool library_ok_ = false;
