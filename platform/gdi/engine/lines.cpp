@@ -196,6 +196,8 @@ class Discs {
       cos_[i] = std::cos(a);
       sin_[i] = std::sin(a);
       origin_[i] = Sub(radius_ * cos_[i], radius_ * sin_[i]);
+      for (double v : {radius_ * cos_[i] * kSub, radius_ * sin_[i] * kSub})
+        margin_ = std::min(margin_, std::abs(v - std::floor(v) - 0.5));
     }
     if (stamp_)
       FillPolygon(origin_, static_cast<size_t>(sides_), true, kSub, -kCoordLimit, kCoordLimit,
@@ -209,6 +211,14 @@ class Discs {
     const auto dx = static_cast<int64_t>(cx), dy = static_cast<int64_t>(cy);
     // Far from the engine's limits, so that neither polygon is clamped.
     bool moved = stamp_ && std::abs(cx) < kCoordLimit / 2 && std::abs(cy) < kCoordLimit / 2;
+    // Adding the centre rounds each point's coordinate by at most this much, in sixteenths; while
+    // that stays short of every coordinate's distance from a half, each rounds as the origin's
+    // did, moved by the centre, and the points need not be worked out.
+    const double slip = (std::max(std::abs(cx), std::abs(cy)) + radius_) * kSub * 0x1p-50;
+    if (moved && slip < margin_) {
+      Stamp(set, dx, dy, bounds);
+      return;
+    }
     for (int i = 0; i < sides_; ++i) {
       points_[i] = Sub(cx + radius_ * cos_[i], cy + radius_ * sin_[i]);
       moved = moved && points_[i].x == origin_[i].x + dx * kSub && points_[i].y == origin_[i].y + dy * kSub;
@@ -217,22 +227,27 @@ class Discs {
       AddPolygon(set, points_, static_cast<size_t>(sides_), bounds);
       return;
     }
-    for (const Span& s : spans_) {
-      const int64_t y = s.y + dy;
-      if (y >= bounds.top && y < bounds.bottom)
-        set.Add(static_cast<int32_t>(y), static_cast<int32_t>(s.x0 + dx), static_cast<int32_t>(s.x1 + dx));
-    }
+    Stamp(set, dx, dy, bounds);
   }
 
  private:
   struct Span {
     int32_t y, x0, x1;
   };
+  // The origin's spans moved by (dx, dy).
+  void Stamp(SpanSet& set, int64_t dx, int64_t dy, const PixelRect& bounds) const {
+    for (const Span& s : spans_) {
+      const int64_t y = s.y + dy;
+      if (y >= bounds.top && y < bounds.bottom)
+        set.Add(static_cast<int32_t>(y), static_cast<int32_t>(s.x0 + dx), static_cast<int32_t>(s.x1 + dx));
+    }
+  }
   // Larger discs are few and are filled one by one, their rows limited to the bounds.
   static constexpr double kStampedUpTo = 1024;
   double radius_;
   int sides_;
   bool stamp_;
+  double margin_ = 0.5;  // the least distance of the origin's points, in sixteenths, from a half
   double cos_[64], sin_[64];
   Vertex origin_[64], points_[64];
   std::vector<Span> spans_;

@@ -3,12 +3,14 @@
 // running on across segments, each pixel painted once a step through the raster operation.
 // Horizontal and vertical solid lines take a short way (one run, one column); every other line
 // is stepped; both must give the reference, within the bounds and any clip.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/engine/lines.h"
+#include "platform/gdi/engine/span_set.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -168,6 +170,45 @@ TEST(RoundHalfAway, RoundsAsLlroundDoes) {
     }
   }
   for (double v : values) EXPECT_EQ(kav::platform::RoundHalfAway(v), std::llround(v)) << v;
+}
+
+}  // namespace
+
+namespace {
+
+// A wide line's round end, moved from one worked out about the origin, against its own polygon
+// filled where it stands: sides = 4 r (8 to 64) points r from the centre, in sixteenths rounded
+// half away from zero. Centres along a long surface and partly off it, every width to 33.
+TEST(WidePolyline, EveryRoundEndIsItsOwnPolygonWhereverItStands) {
+  constexpr int kLong = 4200, kTall = 40;
+  Surface got, want;
+  ASSERT_TRUE(got.Allocate(kLong, kTall));
+  ASSERT_TRUE(want.Allocate(kLong, kTall));
+  const PixelRect bounds{0, 0, kLong, kTall};
+  const RectSet clip(bounds);
+  Ink invert;
+  invert.rop2 = R2_NOT;
+  for (int32_t width = 2; width <= 33; ++width) {
+    for (int64_t cx : {-7, 0, 13, 517, 1023, 2049, 3333, 4095, 4199, 4206}) {
+      const int64_t cy = 5 + (cx + width) % 30;
+      kav::platform::SpanSet mine(0, 0, kLong, kTall), theirs(0, 0, kLong, kTall);
+      const kav::platform::Vertex centre{cx, cy};
+      kav::platform::AddWidePolyline(mine, &centre, 1, width, false, bounds);
+      const double r = width / 2.0;
+      const int sides = std::clamp(static_cast<int>(r * 4), 8, 64);
+      std::vector<kav::platform::Vertex> disc;
+      for (int i = 0; i < sides; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / sides;
+        disc.push_back({std::llround((static_cast<double>(cx) + r * std::cos(a)) * 16),
+                        std::llround((static_cast<double>(cy) + r * std::sin(a)) * 16)});
+      }
+      kav::platform::FillPolygon(disc.data(), disc.size(), true, 16, 0, kTall, theirs);
+      SpanPainter on_got(got, clip, invert), on_want(want, clip, invert);
+      mine.Paint(on_got);
+      theirs.Paint(on_want);
+      ASSERT_EQ(got.pixels, want.pixels) << "width " << width << " at " << cx << "," << cy;
+    }
+  }
 }
 
 }  // namespace
