@@ -3,7 +3,24 @@
 namespace kav::platform {
 
 SpanSet::SpanSet(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-    : x0_(x0), y0_(y0), x1_(std::max(x0, x1)), y1_(std::max(y0, y1)), top_(y1_), bottom_(y0_) {}
+    : x0_(x0), y0_(y0), x1_(std::max(x0, x1)), y1_(std::max(y0, y1)), top_(y1_), bottom_(y0_) {
+  spans_.swap(Spare());
+}
+
+SpanSet::~SpanSet() {
+  // No more than this is kept between sets (1.5 MiB).
+  constexpr size_t kKept = size_t{1} << 17;
+  std::vector<Span>& spare = Spare();
+  if (spans_.capacity() <= kKept && spans_.capacity() > spare.capacity()) {
+    spans_.clear();
+    spare.swap(spans_);
+  }
+}
+
+std::vector<SpanSet::Span>& SpanSet::Spare() {
+  thread_local std::vector<Span> spare;
+  return spare;
+}
 
 void SpanSet::Paint(SpanPainter& painter) {
   if (spans_.empty()) return;

@@ -16,6 +16,9 @@ class SpanSet {
  public:
   // Keeps rows [y0, y1) and columns [x0, x1).
   SpanSet(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  ~SpanSet();
+  SpanSet(const SpanSet&) = delete;
+  SpanSet& operator=(const SpanSet&) = delete;
   // A wide line adds a span or more a row for each of its pieces: kept in one list, sorted into
   // rows when painted.
   void Add(int32_t y, int32_t x0, int32_t x1) {
@@ -38,6 +41,8 @@ class SpanSet {
   int32_t x0_, y0_, x1_, y1_;
   int32_t top_, bottom_;  // the rows of what was added, inclusive
   std::vector<Span> spans_;
+  // The list of the set before, kept for the next (a wide polyline makes a set for every call).
+  static std::vector<Span>& Spare();
 };
 
 }  // namespace kav::platform
