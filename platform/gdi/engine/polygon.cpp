@@ -144,6 +144,24 @@ void Fill(const Vertex* vertices, size_t total, const size_t* counts, size_t pol
       y = std::max(y, edge[next].first_row);
     }
     while (next < edge_count && edge[next].first_row <= y) act[n++] = Enter(edge[next++], y, scale);
+    if (n == 2) {
+      // Two edges, as most rows of most polygons have: the rows before one leaves or another
+      // comes in go in a loop of their own, the same steps with the two held apart from the list.
+      int64_t last = std::min(act[0].end_row, act[1].end_row) - 1;
+      if (next < edge_count) last = std::min(last, edge[next].first_row - 1);
+      if (y < last) {
+        Active a = act[0], b = act[1];
+        const bool paired = !winding || a.direction != b.direction;
+        for (; y < last; ++y) {
+          if (a.x > b.x) std::swap(a, b);
+          if (paired && a.x < b.x)
+            sink(static_cast<int32_t>(y), static_cast<int32_t>(a.x), static_cast<int32_t>(b.x));
+          Step(a);
+          Step(b);
+        }
+        act[0] = a, act[1] = b;
+      }
+    }
     // Mostly in order already: look before calling.
     for (size_t i = 1; i < n; ++i) {
       if (act[i - 1].x > act[i].x) {
