@@ -50,7 +50,12 @@ class SpanPainter {
     if (!plain_rect_) return FillClipped(y, x0, x1);
     if (y < rect_.top || y >= rect_.bottom) return;
     x0 = std::max(x0, rect_.left), x1 = std::min(x1, rect_.right);
-    if (x0 < x1) Put(surface_.Row(y) + x0, static_cast<size_t>(x1 - x0), color_);
+    if (x0 >= x1) return;
+    Pixel* out = surface_.Row(y) + x0;
+    if (x1 - x0 > 2) return Put(out, static_cast<size_t>(x1 - x0), color_);
+    // An outline's sides and a line's steps: a pixel or two, in place.
+    out[0] = color_;
+    if (x1 - x0 == 2) out[1] = color_;
   }
   // Paints one pixel.
   void Dot(int32_t x, int32_t y) { Fill(y, x, x + 1); }
