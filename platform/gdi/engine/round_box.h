@@ -17,10 +17,14 @@ struct RoundBox {
   // The box shrunk by `by` pixels on every side, its corners by as much.
   RoundBox Inset(int64_t by) const;
   // Columns [x0, x1) of row y inside the shape; false when the row has none. Inline for square
-  // corners: a rectangle's outline asks for three rows a row.
+  // corners and the rows between round ones: a rectangle's outline asks for three rows a row.
   bool Row(int64_t y, int64_t* x0, int64_t* x1) const {
     if (Empty() || y < top || y >= bottom) return false;
-    if (corner_width <= 0 || corner_height <= 0) {
+    // Square corners, or a row between the corners' ellipses (its centre y + 0.5 no nearer the
+    // top or bottom than half a corner's height): the whole width.
+    const int64_t ch = corner_height < bottom - top ? corner_height : bottom - top;
+    if (corner_width <= 0 || corner_height <= 0 ||
+        (2 * y + 1 >= 2 * top + ch && 2 * y + 1 <= 2 * bottom - ch)) {
       *x0 = left, *x1 = right;
       return true;
     }
