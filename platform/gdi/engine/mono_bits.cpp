@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/gdi/engine/raster_ops.h"
+
 namespace kav::platform {
 namespace {
 
@@ -27,7 +29,10 @@ uint64_t Word(const uint8_t* at, const uint8_t* begin, const uint8_t* end) {
 
 // Columns [c0, c1) of one row of bits onto a surface row, where column 0 of the picture stands at
 // surface column `left` (outside the row when the clip leaves that part out). A word takes 56
-// columns, so that its last byte is always 0: every run ends inside it.
+// columns, so that its last byte is always 0: every run ends inside it. Most glyphs' runs are a few
+// pixels, for a plain loop; a large glyph's long runs go to the wide fill (a loop of its own, as the
+// call would cost the small ones their registers).
+template <bool kLarge>
 void PaintRow(Pixel* out, int64_t left, const uint8_t* row, const uint8_t* begin, const uint8_t* end,
               int32_t c0, int32_t c1, Pixel color) {
   for (int32_t base = c0 & ~7; base < c1; base += 56) {
@@ -38,12 +43,41 @@ void PaintRow(Pixel* out, int64_t left, const uint8_t* row, const uint8_t* begin
     while (w) {
       const int start = __builtin_clzll(w);
       const int length = __builtin_clzll(~(w << start));
-      // Glyphs' runs are a few pixels: a plain loop, not the set-up of a vector one.
       Pixel* p = out + (left + base + start);
-      Pixel* const run_end = p + length;
-      do *p++ = color;
-      while (p < run_end);
+      if (kLarge && length >= 16) {
+        FillPixels(p, static_cast<size_t>(length), color);
+      } else {
+        Pixel* const run_end = p + length;
+        do *p++ = color;
+        while (p < run_end);
+      }
       w &= ~uint64_t{0} >> (start + length);
+    }
+  }
+}
+
+// The picture's rows through the clip's bands and intervals.
+template <bool kLarge>
+void PaintRows(Surface& surface, const RectSet& clip, const MonoBits& picture, int32_t x, int32_t y,
+               Pixel color) {
+  const int64_t top = y, bottom = top + picture.rows, left = x, right = left + picture.width;
+  const uint8_t* end = picture.bits + picture.size;
+  const std::vector<Band>& bands = clip.bands();
+  auto band = std::upper_bound(bands.begin(), bands.end(), top,
+                               [](int64_t row, const Band& b) { return row < b.y1; });
+  for (; band != bands.end() && band->y0 < bottom; ++band) {
+    const auto r0 = static_cast<int32_t>(std::max<int64_t>(band->y0, top));
+    const auto r1 = static_cast<int32_t>(std::min<int64_t>(band->y1, bottom));
+    for (const Interval& span : band->intervals) {
+      if (span.x0 >= right) break;
+      if (span.x1 <= left) continue;
+      // Columns of the picture, and the surface column of its column 0 (which may lie outside).
+      const auto c0 = static_cast<int32_t>(std::max<int64_t>(span.x0, left) - left);
+      const auto c1 = static_cast<int32_t>(std::min<int64_t>(span.x1, right) - left);
+      for (int32_t r = r0; r < r1; ++r) {
+        const uint8_t* bits = picture.bits + static_cast<size_t>(r - top) * picture.pitch;
+        PaintRow<kLarge>(surface.Row(r), left, bits, picture.bits, end, c0, c1, color);
+      }
     }
   }
 }
@@ -61,26 +95,11 @@ bool PaintMonoBits(Surface& surface, const RectSet& clip, const MonoBits& pictur
   // A monochrome surface takes the nearer of black and white, the same for every pixel.
   if (surface.monochrome) color = NearestMonochrome(color);
 
-  const int64_t top = y, bottom = top + picture.rows, left = x, right = left + picture.width;
-  const uint8_t* end = picture.bits + picture.size;
-  const std::vector<Band>& bands = clip.bands();
-  auto band = std::upper_bound(bands.begin(), bands.end(), top,
-                               [](int64_t row, const Band& b) { return row < b.y1; });
-  for (; band != bands.end() && band->y0 < bottom; ++band) {
-    const auto r0 = static_cast<int32_t>(std::max<int64_t>(band->y0, top));
-    const auto r1 = static_cast<int32_t>(std::min<int64_t>(band->y1, bottom));
-    for (const Interval& span : band->intervals) {
-      if (span.x0 >= right) break;
-      if (span.x1 <= left) continue;
-      // Columns of the picture, and the surface column of its column 0 (which may lie outside).
-      const auto c0 = static_cast<int32_t>(std::max<int64_t>(span.x0, left) - left);
-      const auto c1 = static_cast<int32_t>(std::min<int64_t>(span.x1, right) - left);
-      for (int32_t r = r0; r < r1; ++r) {
-        const uint8_t* bits = picture.bits + static_cast<size_t>(r - top) * picture.pitch;
-        PaintRow(surface.Row(r), left, bits, picture.bits, end, c0, c1, color);
-      }
-    }
-  }
+  // Only a wide glyph has runs long enough for the wide fill.
+  if (picture.width >= 48)
+    PaintRows<true>(surface, clip, picture, x, y, color);
+  else
+    PaintRows<false>(surface, clip, picture, x, y, color);
   return true;
 }
 
