@@ -19,10 +19,12 @@ PixelRect DeviceRect(const DcState& state, int left, int top, int right, int bot
   return OrderedRect(a.x, a.y, b.x, b.y);
 }
 
-// The clip as it stands, the whole surface when the context has none.
-RectSet CurrentClip(DeviceContext& dc) {
+// The clip as it stands, the whole surface (made in `whole`) when the context has none.
+const RectSet& CurrentClip(DeviceContext& dc, RectSet& whole) {
   const DcState& state = dc.State();
-  return state.has_clip ? state.clip : RectSet(SurfaceRect(dc));
+  if (state.has_clip) return state.clip;
+  whole = RectSet(SurfaceRect(dc));
+  return whole;
 }
 
 int SetClip(DeviceContext& dc, RectSet&& clip) {
@@ -68,10 +70,10 @@ int SelectClipRgn(HDC dc, HRGN region) {
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   DeviceContext* context = Find<DeviceContext>(dc);
   if (!context) return ERROR;
-  RectSet rect(kav::platform::DeviceRect(context->State(), left, top, right, bottom));
+  RectSet rect(kav::platform::DeviceRect(context->State(), left, top, right, bottom)), whole;
   try {
-    return kav::platform::SetClip(*context,
-                                  RectSet::Combine(kav::platform::CurrentClip(*context), rect, SetOp::kAnd));
+    return kav::platform::SetClip(
+        *context, RectSet::Combine(kav::platform::CurrentClip(*context, whole), rect, SetOp::kAnd));
   } catch (const std::bad_alloc&) {
     return ERROR;
   }
@@ -80,10 +82,10 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   DeviceContext* context = Find<DeviceContext>(dc);
   if (!context) return ERROR;
-  RectSet rect(kav::platform::DeviceRect(context->State(), left, top, right, bottom));
+  RectSet rect(kav::platform::DeviceRect(context->State(), left, top, right, bottom)), whole;
   try {
-    return kav::platform::SetClip(*context,
-                                  RectSet::Combine(kav::platform::CurrentClip(*context), rect, SetOp::kDiff));
+    return kav::platform::SetClip(
+        *context, RectSet::Combine(kav::platform::CurrentClip(*context, whole), rect, SetOp::kDiff));
   } catch (const std::bad_alloc&) {
     return ERROR;
   }
