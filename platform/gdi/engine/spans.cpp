@@ -16,7 +16,7 @@ SpanPainter::SpanPainter(Surface& surface, const RectSet& clip, const Ink& ink)
     : surface_(surface), clip_(clip), ink_(ink), rop_(ink.rop2) {
   if (ink_.pattern && (ink_.pattern_width <= 0 || ink_.pattern_height <= 0)) ink_.pattern = nullptr;
   plain_rect_ = clip.Simple() && !ink_.pattern && rop_.Copies() && !surface.monochrome;
-  if (plain_rect_) rect_ = clip.Bounds();
+  rect_ = clip.Bounds();
   color_ = ink_.color & 0xFFFFFF;
 }
 
@@ -37,7 +37,10 @@ const Band* SpanPainter::FindBand(int32_t y) {
 }
 
 void SpanPainter::FillClipped(int32_t y, int32_t x0, int32_t x1) {
-  if (x0 >= x1 || rop_.Leaves()) return;
+  // Beyond the clip's bounds (a wide line's pieces off a small clip) there is no band to look for.
+  if (x0 >= x1 || rop_.Leaves() || y < rect_.top || y >= rect_.bottom || x1 <= rect_.left ||
+      x0 >= rect_.right)
+    return;
   const Band* band = FindBand(y);
   if (!band) return;
   for (const Interval& i : band->intervals) {

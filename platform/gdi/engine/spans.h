@@ -77,7 +77,8 @@ class SpanPainter {
   Rop2 rop_;
   // The clip is one rectangle and the ink one colour copied onto a colour surface.
   bool plain_rect_ = false;
-  PixelRect rect_;
+  PixelRect rect_;  // with plain_rect_ the clip, else its bounds
+
   Pixel color_ = 0;
   size_t band_ = 0;  // the band of the last row asked, where the next search starts
   const Band* FindBand(int32_t y);
