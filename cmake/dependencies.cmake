@@ -13,3 +13,7 @@ find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 target_link_libraries(kavlib1_deps INTERFACE $<${KAVLIB1_SHARED_DEP}:Freetype::Freetype>
                                              $<${KAVLIB1_SHARED_DEP}:Fontconfig::Fontconfig>)
+
+# The platform's worker threads (platform/workers.cpp).
+find_package(Threads REQUIRED)
+target_link_libraries(kavlib1_deps INTERFACE Threads::Threads)

@@ -120,6 +120,21 @@ KAV_API void KavSetMemoryFile(LPCSTR path, LPCVOID data, size_t size);
 KAV_API void* KavAllocateBuffer(size_t bytes);
 KAV_API void KavFreeBuffer(void* buffer, size_t bytes);
 
+/* Worker threads, on which a writer runs the parts of a large picture that do not depend on each
+ * other (the PNG writer's bands of rows). By default as many as the CPUs this process may run on, at
+ * most 8; 1 runs everything on the calling thread; 0 restores the default. The library stays one call
+ * at a time for its callers: a job touches only memory its caller handed it, never handles or other
+ * platform state. What a writer makes does not depend on the number of workers. */
+KAV_API void KavSetWorkerThreads(unsigned count);
+KAV_API unsigned KavGetWorkerThreads(void);
+/* Runs job(context, index, worker) once for each index from 0 to count - 1, on the calling thread
+ * and up to KavGetWorkerThreads() - 1 others, and returns when every one has run. `worker` (below
+ * both count and KavGetWorkerThreads(); 0 on the calling thread) names the thread that runs the job,
+ * so that jobs on one thread can share that thread's scratch memory. A thread that cannot be started
+ * leaves its jobs to the others. A job must not throw. */
+typedef void (*KavJob)(void* context, size_t index, unsigned worker);
+KAV_API void KavRunJobs(KavJob job, void* context, size_t count);
+
 /* The largest global block the platform hands out, in bytes (default 256 MiB). A request above it
  * fails as an allocation failure, so a header field in a small file never asks for gigabytes. */
 KAV_API void KavSetBlockCeiling(uint32_t bytes);
