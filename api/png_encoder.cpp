@@ -6,6 +6,7 @@
 // has the smallest sum of magnitudes, which is what makes photographs compress well; palette rows
 // only when a trial shows that filters help them.
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "dib_rows.h"
 #include "kavlib1/host.h"
 #include "kavlib1/kavlib1.hpp"
+#include "png_deflate.h"
 #include "png_palette.h"
 
 namespace kavlib1 {
@@ -150,6 +152,13 @@ int DeflateLevel(PngLevel level) {
     default:
       return 3;
   }
+}
+
+// zlib's level and strategy for rows compressed in bands (png_deflate.cpp), chosen on the
+// drawings and the corpus for speed at about libdeflate's sizes.
+detail::BandLevel BandLevelOf(PngLevel level) {
+  return level == PngLevel::kFastest ? detail::BandLevel{1, Z_DEFAULT_STRATEGY}
+                                     : detail::BandLevel{4, Z_DEFAULT_STRATEGY};
 }
 
 enum class RowFilters { kUnfiltered, kAllPaeth, kAdaptive };
@@ -360,12 +369,29 @@ ByteVector Container(const Pixels& p, int depth, RowBuffer raw, size_t raw_size,
     *error = "no memory for the PNG writer";
     return {};
   }
-  // Left uninitialised: only what the compressor writes is read, and pages never touched are
-  // neither cleared nor resident.
-  const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw_size);
-  std::unique_ptr<uint8_t[]> stream(new uint8_t[bound]);
-  const size_t packed = libdeflate_zlib_compress(compressor.get(), raw.get(), raw_size, stream.get(), bound);
-  raw.reset();
+  std::unique_ptr<uint8_t[]> stream;
+  size_t packed = 0;
+  if (level != PngLevel::kSmallest && raw_size >= detail::kBandedFrom) {
+    // Large rows in bands on the workers; the smallest level stays libdeflate's, whose level 12
+    // no zlib level comes near.
+    const size_t stride =
+        (static_cast<size_t>(p.width) * (p.indexed ? 1 : 3) * static_cast<size_t>(depth) + 7) / 8 + 1;
+    detail::BandedStream banded = detail::DeflateBands(raw.get(), raw_size, stride, BandLevelOf(level));
+    raw.reset();
+    if (banded.size == 0) {
+      *error = "no memory for the PNG writer";
+      return {};
+    }
+    stream = std::move(banded.bytes);
+    packed = banded.size;
+  } else {
+    // Left uninitialised: only what the compressor writes is read, and pages never touched are
+    // neither cleared nor resident.
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw_size);
+    stream.reset(new uint8_t[bound]);
+    packed = libdeflate_zlib_compress(compressor.get(), raw.get(), raw_size, stream.get(), bound);
+    raw.reset();
+  }
   if (packed == 0 || packed > 0x7FFFFFFFu) {
     *error = "the PNG writer failed: the compressed rows do not fit one chunk";
     return {};

@@ -67,6 +67,8 @@ TEST(PngEncoderTest, EveryLevelGivesBackThePixelsItWasGiven) {
   } cases[] = {
       {"rgb", 301, 67, false, 24, false},
       {"rgb, one pixel", 1, 1, false, 24, false},
+      {"rgb, rows in bands", 401, 300, false, 24, false},
+      {"8-bit grey ramp, rows in bands", 701, 500, true, 8, true},
       {"8-bit grey ramp (filters help)", 257, 300, true, 8, true},
       {"8-bit scrambled palette (filters do not)", 257, 300, true, 8, false},
       {"4-bit, odd width", 33, 9, true, 4, true},
