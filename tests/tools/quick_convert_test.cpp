@@ -63,6 +63,8 @@ TEST(QuickConvertTest, TakesTheCommonLinesAsCli11DoesAndLeavesItTheRest) {
       {"convert -v a --type pcx --reader READPCX --screen 800X600 --page 2 --strict", kTaken},
       {"convert --verbose a=b --page 65535 --screen 32767x1", kTaken},
       {"convert a -o - --format bmp", kTaken},
+      {"convert --threads 1 a b -j 4", kTaken},
+      {"convert --threads 64 a", kTaken},
       // Refused by CLI11 (help is a refusal to parse, too).
       {"convert", kRefusedByCli11},
       {"convert -q", kRefusedByCli11},
@@ -70,6 +72,8 @@ TEST(QuickConvertTest, TakesTheCommonLinesAsCli11DoesAndLeavesItTheRest) {
       {"convert a -x", kRefusedByCli11},
       {"convert a -j 0", kRefusedByCli11},
       {"convert a -j 257", kRefusedByCli11},
+      {"convert a --threads 0", kRefusedByCli11},
+      {"convert a --threads 65", kRefusedByCli11},
       {"convert a --timeout 86401", kRefusedByCli11},
       {"convert a --dpi 9601", kRefusedByCli11},
       {"convert a --page 0", kRefusedByCli11},
@@ -115,7 +119,8 @@ TEST(QuickConvertTest, TakesTheCommonLinesAsCli11DoesAndLeavesItTheRest) {
 TEST(QuickConvertTest, EachOptionLandsWhereCli11PutsIt) {
   // Every option away from its default, so that an option stored in the wrong field shows.
   const std::vector<std::string> args = Words(
-      "convert x.pcx -o out --format bmp --png-level fastest -j 3 --timeout 7 -q -v -f --dpi 120 --smooth "
+      "convert x.pcx -o out --format bmp --png-level fastest -j 3 --threads 5 --timeout 7 -q -v -f --dpi 120 "
+      "--smooth "
       "--type pcx --reader READPCX --screen 800x600 --page 4 --strict y.pcx");
   const std::optional<tool::ConvertOptions> quick = ReadQuickly(args);
   ASSERT_TRUE(quick.has_value());
@@ -125,6 +130,7 @@ TEST(QuickConvertTest, EachOptionLandsWhereCli11PutsIt) {
   EXPECT_EQ(quick->screen.height, 600);
   EXPECT_EQ(quick->png_level, kavlib1::PngLevel::kFastest);
   EXPECT_EQ(quick->jobs, 3);
+  EXPECT_EQ(quick->threads, 5);
   EXPECT_EQ(quick->page, 4u);
 }
 

@@ -53,6 +53,16 @@ void AddDrawOptions(CLI::App* cmd, int* dpi, bool* smooth) {
                 "Draw metafile pictures antialiased (at 4 times the size, averaged down)");
 }
 
+void AddThreadsOption(CLI::App* cmd, int* threads, const char* batch_note) {
+  cmd->add_option("--threads", *threads,
+                  std::string("Threads that compress a large PNG's rows (1 to 64); the file is the same "
+                              "with any number") +
+                      batch_note)
+      ->type_name("N")
+      ->check(CLI::Range(1, 64).description(""))
+      ->default_str("the CPUs the tool may use, at most 8");
+}
+
 void AddConvertOptions(CLI::App* c, ConvertOptions* convert, ConvertText* text) {
   c->add_option("IN", convert->inputs, "Input files or folders (folders are searched recursively)")
       ->required()
@@ -75,6 +85,7 @@ void AddConvertOptions(CLI::App* c, ConvertOptions* convert, ConvertText* text) 
       ->type_name("N")
       ->check(CLI::Range(1, 256).description(""))
       ->default_str("the number of cores");
+  AddThreadsOption(c, &convert->threads, "; a batch of several worker processes gives each 1 unless given");
   c->add_option("--timeout", convert->timeout,
                 "Seconds a worker may spend on one input of a batch before it is stopped (0: no limit)")
       ->type_name("SECONDS")

@@ -18,6 +18,9 @@ void AddImportOptions(CLI::App* cmd, std::string* type, std::string* reader, std
 // How metafile pictures are drawn.
 void AddDrawOptions(CLI::App* cmd, int* dpi, bool* smooth);
 
+// --threads, for the PNG writer's workers; `batch_note` ends its help.
+void AddThreadsOption(CLI::App* cmd, int* threads, const char* batch_note);
+
 void AddConvertOptions(CLI::App* cmd, ConvertOptions* options, ConvertText* text);
 
 }  // namespace tool

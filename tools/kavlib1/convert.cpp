@@ -521,6 +521,8 @@ int RunBatch(const std::vector<Job>& jobs, const ConvertOptions& o) {
 
   long cores = o.jobs > 0 ? o.jobs : ::sysconf(_SC_NPROCESSORS_ONLN);
   size_t count = std::min<size_t>(static_cast<size_t>(std::max(cores, 1L)), jobs.size());
+  // Processes already share the cores: each writes its PNG files on its own thread, unless asked.
+  if (o.threads == 0 && count > 1) KavSetWorkerThreads(1);
   std::vector<Worker> workers;
   workers.reserve(count);
   for (size_t i = 0; i < count; ++i) {
@@ -529,7 +531,8 @@ int RunBatch(const std::vector<Job>& jobs, const ConvertOptions& o) {
     workers.push_back(w);
   }
   if (workers.empty()) {
-    // No processes to be had: do the work here.
+    // No processes to be had: do the work here, on the threads asked for.
+    KavSetWorkerThreads(static_cast<unsigned>(o.threads));
     for (size_t i = 0; i < jobs.size() && !g_interrupted; ++i) record(i, Convert(jobs[i], o));
   }
   for (Worker& w : workers) give_work(w);
@@ -677,6 +680,7 @@ int RunConvert(const ConvertOptions& options) {
     }
     ::signal(SIGPIPE, SIG_IGN);  // a reader that went away is reported as a failed write
   }
+  if (options.threads > 0) KavSetWorkerThreads(static_cast<unsigned>(options.threads));
   std::vector<Job> jobs = Plan(options);
   if (jobs.empty()) {
     std::fprintf(stderr, "kavlib1: no pictures found in %s\n", options.inputs.front().c_str());

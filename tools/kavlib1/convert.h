@@ -18,6 +18,7 @@ struct ConvertOptions {
   kavlib1::PngLevel png_level = kavlib1::PngLevel::kDefault;  // --png-level
   Size screen{640, 480};
   int jobs = 0;      // worker processes for a batch; 0 for as many as the cores
+  int threads = 0;   // --threads: the PNG writer's workers; 0 for the library's default (1 in a batch)
   int timeout = 60;  // seconds a worker may spend on one input of a batch; 0 for no limit
   bool quiet = false;
   bool verbose = false;  // every message box, not a few of each text

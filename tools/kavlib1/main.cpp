@@ -112,6 +112,7 @@ static int Run(int argc, char** argv) {
     r->add_flag("-v,--verbose", render.verbose,
                 "Print every message box; otherwise the first few of each text and a count of the rest");
     tool::AddDrawOptions(r, &render.dpi, &render.smooth);
+    tool::AddThreadsOption(r, &render.threads, "");
     tool::AddImportOptions(r, &render.type, &render.reader, &render_screen, &render.strict, &render.page);
   }
 

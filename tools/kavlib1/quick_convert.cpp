@@ -15,6 +15,7 @@ enum class Key {
   kFormat,
   kPngLevel,
   kJobs,
+  kThreads,
   kTimeout,
   kQuiet,
   kVerbose,
@@ -37,21 +38,14 @@ struct Spelling {
 
 // convert's options as command_options.cpp gives them to CLI11.
 constexpr Spelling kSpellings[] = {
-    {"-o", "--output", Key::kOutput, true},
-    {nullptr, "--format", Key::kFormat, true},
-    {nullptr, "--png-level", Key::kPngLevel, true},
-    {"-j", "--jobs", Key::kJobs, true},
-    {nullptr, "--timeout", Key::kTimeout, true},
-    {"-q", "--quiet", Key::kQuiet, false},
-    {"-v", "--verbose", Key::kVerbose, false},
-    {"-f", "--force", Key::kForce, false},
-    {nullptr, "--dpi", Key::kDpi, true},
-    {nullptr, "--smooth", Key::kSmooth, false},
-    {nullptr, "--type", Key::kType, true},
-    {nullptr, "--reader", Key::kReader, true},
-    {nullptr, "--screen", Key::kScreen, true},
-    {nullptr, "--page", Key::kPage, true},
-    {nullptr, "--strict", Key::kStrict, false},
+    {"-o", "--output", Key::kOutput, true},         {nullptr, "--format", Key::kFormat, true},
+    {nullptr, "--png-level", Key::kPngLevel, true}, {"-j", "--jobs", Key::kJobs, true},
+    {nullptr, "--threads", Key::kThreads, true},    {nullptr, "--timeout", Key::kTimeout, true},
+    {"-q", "--quiet", Key::kQuiet, false},          {"-v", "--verbose", Key::kVerbose, false},
+    {"-f", "--force", Key::kForce, false},          {nullptr, "--dpi", Key::kDpi, true},
+    {nullptr, "--smooth", Key::kSmooth, false},     {nullptr, "--type", Key::kType, true},
+    {nullptr, "--reader", Key::kReader, true},      {nullptr, "--screen", Key::kScreen, true},
+    {nullptr, "--page", Key::kPage, true},          {nullptr, "--strict", Key::kStrict, false},
 };
 
 const Spelling* Find(std::string_view word) {
@@ -102,6 +96,7 @@ bool Take(Key key, const char* value, ConvertOptions* o, ConvertText* text) {
     case Key::kReader: o->reader = value; return kavlib1::IsReaderName(value);
     case Key::kScreen: text->screen = value; return ParseSize(value).has_value();
     case Key::kJobs: return SetNumber(value, 1, 256, &o->jobs);
+    case Key::kThreads: return SetNumber(value, 1, 64, &o->threads);
     case Key::kTimeout: return SetNumber(value, 0, 86400, &o->timeout);
     case Key::kDpi: return SetNumber(value, 1, 9600, &o->dpi);
     case Key::kPage: return SetNumber(value, 1, 65535, &o->page);

@@ -48,6 +48,7 @@ int RenderMetafile(const RenderOptions& o, const kavlib1::MetafilePicture& pictu
 
 int RunRender(const RenderOptions& o) {
   KavSetScreenSize(o.screen.width, o.screen.height);
+  if (o.threads > 0) KavSetWorkerThreads(static_cast<unsigned>(o.threads));
   kavlib1::Imported im =
       kavlib1::Import(o.input, {o.type, "", o.reader, 0, ImportExtensions(o.strict), ImportPage(o.page)});
   for (const std::string& line : BoxLines(im.boxes, o.verbose)) std::fprintf(stderr, "%s\n", line.c_str());

@@ -23,6 +23,7 @@ struct RenderOptions {
   int dpi = 96;          // a metafile picture's natural size
   bool smooth = false;   // metafile pictures drawn antialiased
   unsigned page = 1;     // --page: of a multi-page file, 1 the first
+  int threads = 0;       // --threads: the PNG writer's workers; 0 for the library's default
 };
 
 int RunRender(const RenderOptions& options);
