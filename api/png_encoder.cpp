@@ -156,6 +156,9 @@ int DeflateLevel(PngLevel level) {
 
 // zlib's level and strategy for rows compressed in bands (png_deflate.cpp), chosen on the
 // drawings and the corpus for speed at about libdeflate's sizes.
+// zlib's level for rows compressed in bands (png_deflate.cpp). On the 2000 x 2000 picture of 216
+// colours level 4 is as small as libdeflate's 3 (578,069 bytes against 577,485) and level 3 15 %
+// larger and no faster; the fastest level takes zlib's fastest.
 detail::BandLevel BandLevelOf(PngLevel level) {
   return level == PngLevel::kFastest ? detail::BandLevel{1, Z_DEFAULT_STRATEGY}
                                      : detail::BandLevel{4, Z_DEFAULT_STRATEGY};
@@ -364,18 +367,14 @@ RowBuffer NewRowBuffer(size_t bytes) {
 // rows are let go once compressed, before the file is put together.
 ByteVector Container(const Pixels& p, int depth, RowBuffer raw, size_t raw_size, PngLevel level,
                      std::string* error) {
-  Compressor compressor(libdeflate_alloc_compressor(DeflateLevel(level)));
-  if (!compressor) {
-    *error = "no memory for the PNG writer";
-    return {};
-  }
   std::unique_ptr<uint8_t[]> stream;
   size_t packed = 0;
-  if (level != PngLevel::kSmallest && raw_size >= detail::kBandedFrom) {
-    // Large rows in bands on the workers; the smallest level stays libdeflate's, whose level 12
-    // no zlib level comes near.
-    const size_t stride =
-        (static_cast<size_t>(p.width) * (p.indexed ? 1 : 3) * static_cast<size_t>(depth) + 7) / 8 + 1;
+  if (p.indexed && level != PngLevel::kSmallest && raw_size >= detail::kBandedFrom) {
+    // A large palette picture's rows in bands on the workers. The smallest level stays
+    // libdeflate's, whose level 12 no zlib level comes near, and so do RGB rows: on a 2000 x 2000
+    // photo zlib's level 4 is 12 % larger than libdeflate's 3, and its level 6, as small, takes six
+    // times the time, which eight workers only just win back.
+    const size_t stride = (static_cast<size_t>(p.width) * static_cast<size_t>(depth) + 7) / 8 + 1;
     detail::BandedStream banded = detail::DeflateBands(raw.get(), raw_size, stride, BandLevelOf(level));
     raw.reset();
     if (banded.size == 0) {
@@ -385,6 +384,11 @@ ByteVector Container(const Pixels& p, int depth, RowBuffer raw, size_t raw_size,
     stream = std::move(banded.bytes);
     packed = banded.size;
   } else {
+    Compressor compressor(libdeflate_alloc_compressor(DeflateLevel(level)));
+    if (!compressor) {
+      *error = "no memory for the PNG writer";
+      return {};
+    }
     // Left uninitialised: only what the compressor writes is read, and pages never touched are
     // neither cleared nor resident.
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw_size);

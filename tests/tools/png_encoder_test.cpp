@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kavlib1/host.h"
 #include "kavlib1/kavlib1.hpp"
 #include "support/fixtures.h"
 #include "tools/tool_support.h"
@@ -67,8 +68,6 @@ TEST(PngEncoderTest, EveryLevelGivesBackThePixelsItWasGiven) {
   } cases[] = {
       {"rgb", 301, 67, false, 24, false},
       {"rgb, one pixel", 1, 1, false, 24, false},
-      {"rgb, rows in bands", 401, 300, false, 24, false},
-      {"8-bit grey ramp, rows in bands", 701, 500, true, 8, true},
       {"8-bit grey ramp (filters help)", 257, 300, true, 8, true},
       {"8-bit scrambled palette (filters do not)", 257, 300, true, 8, false},
       {"4-bit, odd width", 33, 9, true, 4, true},
@@ -300,6 +299,34 @@ TEST(PngEncoderTest, TheSmallestLevelIsSmallerThanTheFastest) {
     EXPECT_LE(fallback, fastest);
     EXPECT_GT(smallest, 0u);
   }
+}
+
+// A palette picture of more than 4 MiB of rows is compressed in bands on the workers: the same
+// file with any number of them, of the same pixels, and of the same pixels as a drawing of its
+// colours written from RGB.
+TEST(PngEncoderTest, ALargePicturesRowsInBandsGiveTheSameFileWithAnyNumberOfWorkers) {
+  kavtest::TempDir dir;
+  const kavlib1::Pixels p = Photo(2113, 2001, true, 8, false);
+  for (kavlib1::PngLevel level : {kavlib1::PngLevel::kFastest, kavlib1::PngLevel::kDefault}) {
+    SCOPED_TRACE("level " + std::to_string(static_cast<int>(level)));
+    kavlib1::ByteVector first;
+    for (unsigned workers : {1u, 2u, 8u}) {
+      SCOPED_TRACE("workers " + std::to_string(workers));
+      KavSetWorkerThreads(workers);
+      std::string error;
+      const kavlib1::ByteVector png = kavlib1::EncodePng(p, &error, level);
+      ASSERT_FALSE(png.empty()) << error;
+      if (first.empty()) {
+        first = png;
+        const Picture back = Decode(png, (dir.path() / "big.png").string());
+        ASSERT_EQ(back.width, p.width);
+        ASSERT_EQ(back.height, p.height);
+        EXPECT_TRUE(back.indices == std::vector<uint8_t>(p.data.begin(), p.data.end()));
+      }
+      EXPECT_TRUE(png == first) << "the file depends on the workers";
+    }
+  }
+  KavSetWorkerThreads(0);
 }
 
 TEST(PngEncoderTest, PixelsThatDoNotMatchTheirSizeAreRefused) {
