@@ -369,8 +369,10 @@ ByteVector Container(const Pixels& p, int depth, RowBuffer raw, size_t raw_size,
                      std::string* error) {
   std::unique_ptr<uint8_t[]> stream;
   size_t packed = 0;
-  if (p.indexed && level != PngLevel::kSmallest && raw_size >= detail::kBandedFrom) {
-    // A large palette picture's rows in bands on the workers. The smallest level stays
+  if (p.indexed && level != PngLevel::kSmallest && raw_size >= detail::kBandedFrom &&
+      KavGetWorkerThreads() > 1) {
+    // A large palette picture's rows in bands on the workers. On one thread zlib's bands take
+    // about 1.6 times libdeflate's whole call, so a single worker keeps that call. The smallest level stays
     // libdeflate's, whose level 12 no zlib level comes near, and so do RGB rows: on a 2000 x 2000
     // photo zlib's level 4 is 12 % larger than libdeflate's 3, and its level 6, as small, takes six
     // times the time, which eight workers only just win back.

@@ -301,29 +301,33 @@ TEST(PngEncoderTest, TheSmallestLevelIsSmallerThanTheFastest) {
   }
 }
 
-// A palette picture of more than 4 MiB of rows is compressed in bands on the workers: the same
-// file with any number of them, of the same pixels, and of the same pixels as a drawing of its
-// colours written from RGB.
+// A palette picture of more than 3 MiB of rows is compressed in bands when there are workers: the
+// same file with any number of them from two, and with one the rows compressed whole as ever; every
+// file of the same pixels.
 TEST(PngEncoderTest, ALargePicturesRowsInBandsGiveTheSameFileWithAnyNumberOfWorkers) {
   kavtest::TempDir dir;
   const kavlib1::Pixels p = Photo(2113, 2001, true, 8, false);
   for (kavlib1::PngLevel level : {kavlib1::PngLevel::kFastest, kavlib1::PngLevel::kDefault}) {
     SCOPED_TRACE("level " + std::to_string(static_cast<int>(level)));
-    kavlib1::ByteVector first;
+    kavlib1::ByteVector banded, whole;
     for (unsigned workers : {1u, 2u, 8u}) {
       SCOPED_TRACE("workers " + std::to_string(workers));
       KavSetWorkerThreads(workers);
       std::string error;
       const kavlib1::ByteVector png = kavlib1::EncodePng(p, &error, level);
       ASSERT_FALSE(png.empty()) << error;
-      if (first.empty()) {
-        first = png;
-        const Picture back = Decode(png, (dir.path() / "big.png").string());
-        ASSERT_EQ(back.width, p.width);
-        ASSERT_EQ(back.height, p.height);
-        EXPECT_TRUE(back.indices == std::vector<uint8_t>(p.data.begin(), p.data.end()));
+      const Picture back = Decode(png, (dir.path() / "big.png").string());
+      ASSERT_EQ(back.width, p.width);
+      ASSERT_EQ(back.height, p.height);
+      EXPECT_TRUE(back.indices == std::vector<uint8_t>(p.data.begin(), p.data.end()));
+      if (workers == 1) {
+        whole = png;
+      } else if (banded.empty()) {
+        banded = png;
+        EXPECT_TRUE(banded != whole) << "two workers did not take the bands";
+      } else {
+        EXPECT_TRUE(png == banded) << "the file depends on the number of workers";
       }
-      EXPECT_TRUE(png == first) << "the file depends on the workers";
     }
   }
   KavSetWorkerThreads(0);
