@@ -38,14 +38,15 @@ struct GlyphKey {
 };
 
 struct GlyphKeyHash {
+  // Three words multiplied by odd constants and folded: a few instructions for each of the two
+  // lookups of every character drawn.
   size_t operator()(const GlyphKey& k) const {
-    uint64_t h = static_cast<uint64_t>(k.face) * 0x9E3779B97F4A7C15ull;
-    for (uint64_t v : {static_cast<uint64_t>(static_cast<uint32_t>(k.em_x)),
-                       static_cast<uint64_t>(static_cast<uint32_t>(k.em_y)),
-                       static_cast<uint64_t>(static_cast<uint32_t>(k.angle)),
-                       static_cast<uint64_t>(k.synthetic), static_cast<uint64_t>(k.index)}) {
-      h = (h ^ v) * 0x100000001B3ull;
-    }
+    const uint64_t glyph = static_cast<uint64_t>(static_cast<uint32_t>(k.face)) << 32 | k.index;
+    const uint64_t size =
+        static_cast<uint64_t>(static_cast<uint32_t>(k.em_x)) << 32 | static_cast<uint32_t>(k.em_y);
+    const uint64_t turn = static_cast<uint64_t>(static_cast<uint32_t>(k.angle)) << 8 | k.synthetic;
+    const uint64_t h =
+        glyph * 0x9E3779B97F4A7C15ull ^ size * 0xC2B2AE3D27D4EB4Full ^ turn * 0x165667B19E3779F9ull;
     return static_cast<size_t>(h ^ (h >> 29));
   }
 };
