@@ -305,9 +305,10 @@ bool ScaledFont::OpenAnew(const FontRequest& request) {
     main = engine.Match(request.face.family, request.face.generic, request.bold, request.italic, false);
   if (main.id < 0) return false;
   main_ = {main.id, main.embolden, main.oblique};
-  // The fallback is found when a character first needs it: most text never does, and each match
-  // weighs every installed face.
-  fallback_ = {kNotMatched, false, false};
+  // The fallback is found when a character first needs it: most text never does.
+  located_ = std::make_shared<Located>();
+  located_->fallback = {kNotMatched, false, false};
+  located_->glyphs.fill(kUnknown);
   bold_ = request.bold;
   italic_ = request.italic;
   table_ = request.face.table;
@@ -341,29 +342,30 @@ bool ScaledFont::OpenAnew(const FontRequest& request) {
       std::max(1, static_cast<int>(std::lround(underline_centre - metrics_.underline_thickness / 2.0)));
   metrics_.strikeout_thickness = std::max(1, static_cast<int>(std::lround(strike_size * scale)));
   metrics_.strikeout_position = std::max(1, static_cast<int>(std::lround(strike_pos * scale)));
-  located_.fill(kUnknown);
   return true;
 }
 
 bool ScaledFont::Locate(uint8_t code, const Face** face, uint32_t* index) const {
-  uint32_t& slot = located_[code];
+  if (!located_) return false;
+  uint32_t& slot = located_->glyphs[code];
+  Face& fallback_face = located_->fallback;
   if (slot == kUnknown && (code == 0 || (table_ == CodeTable::kAnsi && code < 0x20))) slot = kNothing;
   if (slot == kNothing) return false;
   if (slot == kUnknown) {
     Engine& engine = Engine::Get();
     char32_t ch = CodeToUnicode(table_, code);
     uint32_t found = ch ? FT_Get_Char_Index(engine.FaceAt(main_.id), ch) : 0;
-    if (found == 0 && ch != 0 && fallback_.id == kNotMatched) {
+    if (found == 0 && ch != 0 && fallback_face.id == kNotMatched) {
       MatchedFace fallback = engine.Match(kFallbackFamily, "sans-serif", bold_, italic_, false);
-      fallback_ = fallback.id >= 0 ? Face{fallback.id, fallback.embolden, fallback.oblique} : main_;
+      fallback_face = fallback.id >= 0 ? Face{fallback.id, fallback.embolden, fallback.oblique} : main_;
     }
-    if (found == 0 && ch != 0 && fallback_.id != main_.id) {
-      uint32_t in_fallback = FT_Get_Char_Index(engine.FaceAt(fallback_.id), ch);
+    if (found == 0 && ch != 0 && fallback_face.id != main_.id) {
+      uint32_t in_fallback = FT_Get_Char_Index(engine.FaceAt(fallback_face.id), ch);
       if (in_fallback != 0) found = in_fallback | kInFallback;
     }
     slot = found;
   }
-  *face = slot & kInFallback ? &fallback_ : &main_;
+  *face = slot & kInFallback ? &fallback_face : &main_;
   *index = slot & ~kInFallback;
   return true;
 }

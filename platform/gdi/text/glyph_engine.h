@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/text/face_mapping.h"
@@ -84,8 +85,15 @@ class ScaledFont {
 
   static constexpr int kNotMatched = -2;
 
+  // The glyph each byte was found to be, and the fallback face some are in (matched on first use):
+  // shared by the copies of one opened font, so that a drawing that opens the same font for each of
+  // its texts looks each byte up once.
+  struct Located {
+    Face fallback;
+    std::array<uint32_t, 256> glyphs;
+  };
+
   Face main_;
-  mutable Face fallback_;  // matched on first use
   bool bold_ = false;
   bool italic_ = false;
   CodeTable table_ = CodeTable::kAnsi;
@@ -93,7 +101,7 @@ class ScaledFont {
   int32_t em_y_ = 0;
   int angle_ = 0;
   FontMetrics metrics_;
-  mutable std::array<uint32_t, 256> located_{};  // each byte's glyph, found on first use
+  std::shared_ptr<Located> located_;
 };
 
 // Whether fontconfig has a face of this family installed (tests skip without Liberation).
