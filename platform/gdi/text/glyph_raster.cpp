@@ -9,8 +9,10 @@ namespace kav::platform::text {
 
 bool RasterizeInPlace(FT_Library library, FT_GlyphSlot slot, GlyphBitmap* out) {
   const FT_Bitmap& box = slot->bitmap;
-  constexpr unsigned kLargest = 1u << 14;
-  constexpr int kFarthest = 1 << 14;
+  // Well inside the 16-bit boxes FreeType draws (it refuses a glyph beyond them, and so must this);
+  // a larger picture goes to FT_Render_Glyph.
+  constexpr unsigned kLargest = 1u << 13;
+  constexpr int kFarthest = 1 << 13;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE || box.pixel_mode != FT_PIXEL_MODE_MONO || box.buffer ||
       box.pitch < 0 || box.width > kLargest || box.rows > kLargest ||
       std::abs(slot->bitmap_left) > kFarthest || std::abs(slot->bitmap_top) > kFarthest ||
