@@ -124,6 +124,29 @@ TEST(GlyphRaster, InPlaceIsFreeTypesRenderingBitForBit) {
     }
   }
   EXPECT_GT(drawn, 1000);
+
+  // The largest sizes, drawn in place or, past its limits, by FT_Render_Glyph: the same either way.
+  FT_Face face = faces.front().get();
+  for (int em : {2000, 4096}) {
+    for (int angle : {0, 450}) {
+      ASSERT_EQ(FT_Set_Char_Size(face, em * 64, em * 64, 72, 72), 0);
+      const double c = std::cos(angle * M_PI / 1800.0), s = std::sin(angle * M_PI / 1800.0);
+      FT_Matrix m{
+          static_cast<FT_Fixed>(std::lround(c * 65536)), static_cast<FT_Fixed>(std::lround(-s * 65536)),
+          static_cast<FT_Fixed>(std::lround(s * 65536)), static_cast<FT_Fixed>(std::lround(c * 65536))};
+      FT_Set_Transform(face, angle ? &m : nullptr, nullptr);
+      for (char32_t ch : {U'W', U'g'}) {
+        const FT_UInt index = FT_Get_Char_Index(face, ch);
+        ASSERT_EQ(FT_Load_Glyph(face, index, kLoad), 0);
+        const text::GlyphBitmap expected = Rendered(face->glyph, 0);
+        ASSERT_EQ(FT_Load_Glyph(face, index, kLoad), 0);
+        const text::GlyphBitmap ours = text::RenderLoadedGlyph(library, face->glyph, 0);
+        EXPECT_EQ(Box(ours), Box(expected)) << "em " << em << " angle " << angle;
+        EXPECT_TRUE(ours.bits == expected.bits) << "em " << em << " angle " << angle;
+      }
+    }
+  }
+  FT_Set_Transform(face, nullptr, nullptr);
   faces.clear();
   FT_Done_FreeType(library);
 }
