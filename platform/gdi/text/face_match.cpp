@@ -78,7 +78,49 @@ bool BestOnVariable(FcPattern* face, const FcValue* wanted) {
   return false;
 }
 
+// A face's family names: `at` on them and how many there are (0 for a face without one). The family
+// is the first object of fontconfig's faces (their objects are kept in the order of their numbers,
+// the family's is 1), so this is one look instead of a search by name; false for a face otherwise.
+bool FamilyOf(FcPattern* face, FcPatternIter* at, int* count) {
+  FcPatternIterStart(face, at);
+  const char* first = FcPatternIterIsValid(face, at) ? FcPatternIterGetObject(face, at) : nullptr;
+  if (first && std::strcmp(first, FC_FAMILY) == 0) {
+    *count = FcPatternIterValueCount(face, at);
+    return true;
+  }
+  *count = 0;
+  return !FcPatternFindIter(face, at, FC_FAMILY);
+}
+
+// Whether fontconfig may take one of the face's family names for one of the folded names; a face
+// without a family, or with one that is not a string, may be taken for any.
+bool MayBeNamed(FcPattern* face, FcPatternIter* at, int count, const std::vector<std::string>& folded) {
+  if (count == 0) return true;
+  for (int k = 0; k < count; ++k) {
+    FcValue family;
+    if (FcPatternIterGetValue(face, at, k, &family, nullptr) != FcResultMatch ||
+        family.type != FcTypeString || MayName(family.u.s, folded))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool SomeFaceMayBeNamed(FcConfig* config, const std::string& family) {
+  std::vector<std::string> folded(1);
+  if (!config || !Fold(reinterpret_cast<const FcChar8*>(family.c_str()), &folded[0])) return true;
+  for (FcSetName set : {FcSetSystem, FcSetApplication}) {
+    FcFontSet* fonts = FcConfigGetFonts(config, set);
+    for (int f = 0; fonts && f < fonts->nfont; ++f) {
+      FcPatternIter at;
+      int count = 0;
+      if (!FamilyOf(fonts->fonts[f], &at, &count) || MayBeNamed(fonts->fonts[f], &at, count, folded))
+        return true;
+    }
+  }
+  return false;
+}
 
 bool CandidateFaces(FcConfig* config, FcPattern* pattern, std::vector<FcPattern*>* faces) {
   faces->clear();
@@ -123,24 +165,13 @@ bool CandidateFaces(FcConfig* config, FcPattern* pattern, std::vector<FcPattern*
     FcFontSet* fonts = FcConfigGetFonts(config, set);
     for (int f = 0; fonts && f < fonts->nfont; ++f) {
       FcPattern* face = fonts->fonts[f];
-      // The family is a face's first object when it has one (objects are kept in the order of
-      // their numbers, the family's is 1): one look at it instead of a search by name per value.
       FcPatternIter at;
-      FcPatternIterStart(face, &at);
-      const char* first = FcPatternIterIsValid(face, &at) ? FcPatternIterGetObject(face, &at) : nullptr;
-      const bool has_family = first && std::strcmp(first, FC_FAMILY) == 0;
-      if (!has_family && FcPatternFindIter(face, &at, FC_FAMILY)) return false;  // not as expected: weigh all
-      const int count = has_family ? FcPatternIterValueCount(face, &at) : 0;
-      bool candidate = count == 0;
-      for (int k = 0; !candidate && k < count; ++k) {
-        FcValue family;
-        if (FcPatternIterGetValue(face, &at, k, &family, nullptr) != FcResultMatch ||
-            family.type != FcTypeString) {
-          candidate = true;
-          break;
-        }
-        candidate = MayName(family.u.s, folded);
+      int count = 0;
+      if (!FamilyOf(face, &at, &count)) {
+        faces->clear();
+        return false;
       }
+      const bool candidate = MayBeNamed(face, &at, count, folded);
       if (!candidate) continue;
       faces->push_back(face);
       if (won || !BestOnVariable(face, wanted)) continue;

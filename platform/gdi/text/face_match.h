@@ -7,6 +7,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <string>
 #include <vector>
 
 namespace kav::platform::text {
@@ -17,5 +18,9 @@ FcPattern* MatchFace(FcConfig* config, FcPattern* pattern, FcResult* result);
 // The faces MatchFace weighs for the pattern, in fontconfig's order; false when it weighs them all
 // (the pattern ranks something above its families, or names none that a face has).
 bool CandidateFaces(FcConfig* config, FcPattern* pattern, std::vector<FcPattern*>* faces);
+
+// False when no face of the configuration can have the family name as fontconfig compares names
+// (ignoring case and blanks), so that no match can give a face of that family; true when one may.
+bool SomeFaceMayBeNamed(FcConfig* config, const std::string& family);
 
 }  // namespace kav::platform::text

@@ -59,10 +59,14 @@ FcConfig* LeanConfig(const std::string& folders) {
   return config;
 }
 
-FcConfig* ProcessConfig() {
+FcConfig* ProcessConfig(bool* lean_chosen) {
+  if (lean_chosen) *lean_chosen = false;
   if (!std::getenv("FONTCONFIG_FILE") && !std::getenv("FONTCONFIG_PATH")) {
     FcConfig* lean = LeanConfig(kSystemFontFolders);
-    if (lean && HasFaces(lean)) return lean;
+    if (lean && HasFaces(lean)) {
+      if (lean_chosen) *lean_chosen = true;
+      return lean;
+    }
     // Fonts elsewhere than Debian's folders: the system's own configuration knows where.
     if (lean) FcConfigDestroy(lean);
   }

@@ -20,8 +20,8 @@ FcConfig* LeanConfig(const std::string& folders);
 
 // The engine's configuration: fontconfig's full one when the user chose one (FONTCONFIG_FILE or
 // FONTCONFIG_PATH), or when the lean one of the system's folders finds no face at all; else the
-// lean one. The caller destroys it.
-FcConfig* ProcessConfig();
+// lean one, and then `lean` is set. The caller destroys it.
+FcConfig* ProcessConfig(bool* lean = nullptr);
 
 struct FaceFile {
   std::string path;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gdi/text/face_match.h"
 #include "platform/gdi/text/font_config.h"
 #include "platform/gdi/text/glyph_raster.h"
 
@@ -159,7 +160,7 @@ class Engine {
   // Made on the first text a process draws, so pictures without text never start fontconfig.
   Engine() {
     library_ok_ = FT_Init_FreeType(&library_) == 0;
-    config_ = ProcessConfig();
+    config_ = ProcessConfig(&lean_);
   }
   ~Engine() {
     for (FT_Face face : faces_) FT_Done_Face(face);
@@ -173,6 +174,9 @@ class Engine {
 
   MatchedFace Lookup(const std::string& family, const char* generic, bool bold, bool italic, bool exact) {
     MatchedFace matched;
+    // A name no installed face has: a match would only find another family. Under the lean
+    // configuration, whose rules rename no face, the match's family is its face's own.
+    if (exact && lean_ && !SomeFaceMayBeNamed(config_, family)) return matched;
     FaceFile file;
     if (!library_ok_ || !FindFace(config_, family, generic, bold, italic, exact, &file)) return matched;
     matched.id = OpenFace(file.path.c_str(), file.index);
@@ -247,6 +251,7 @@ class Engine {
   bool library_ok_ = false;
   FT_Library library_ = nullptr;
   FcConfig* config_ = nullptr;
+  bool lean_ = false;
   std::vector<FT_Face> faces_;
   std::vector<std::pair<int32_t, int32_t>> sizes_;
   std::vector<double> average_widths_;

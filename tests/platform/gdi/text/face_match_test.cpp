@@ -223,6 +223,39 @@ TEST_F(MadeUpFaces, PatternsThatRankOtherThingsFirstWeighEveryFace) {
   EXPECT_EQ(weak.ours, weak.fontconfigs);
 }
 
+TEST_F(MadeUpFaces, ANameNoFaceCanHaveIsToldWithoutAMatch) {
+  struct Case {
+    const char* what;
+    std::vector<Face> faces;
+    const char* name;
+    bool may;
+  };
+  const Case cases[] = {
+      {"a face of it", {{"Other Sans", 0}, {"Liberation Sans", 0}}, "Liberation Sans", true},
+      {"in other case and blanks", {{"Other Sans", 0}, {"Liberation  Sans", 0}}, "liberationsans", true},
+      {"none", {{"Other Sans", 0}, {"Liberation Sans", 0}}, "Garamond", false},
+      {"a face without a family", {{"Other Sans", 0}, {nullptr, 0}}, "Garamond", true},
+      {"a face's name beyond ASCII", {{"Caf\xC3\xA9 Sans", 0}}, "Garamond", true},
+      {"a name beyond ASCII", {{"Other Sans", 0}}, "Caf\xC3\xA9 Sans", true},
+  };
+  for (const Case& c : cases) {
+    Config config = Make(c.faces);
+    ASSERT_TRUE(config) << c.what;
+    EXPECT_EQ(text::SomeFaceMayBeNamed(config.get(), c.name), c.may) << c.what;
+    // Where none can, fontconfig's match is indeed of another family.
+    Pattern pattern(text::FacePattern(config.get(), c.name, nullptr, false, false));
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config.get(), pattern.get(), &result);
+    FcChar8* family = nullptr;
+    const bool named = match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+                       FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(c.name)) == 0;
+    if (match) FcPatternDestroy(match);
+    if (!c.may) {
+      EXPECT_FALSE(named) << c.what;
+    }
+  }
+}
+
 // On the installed faces, with the library's lean configuration and with fontconfig's own: each
 // family the face table maps to, each installed family, and names no font has, in every style.
 TEST(InstalledFaces, EveryFamilyInEveryStyleGetsFontconfigsFace) {
@@ -235,9 +268,10 @@ TEST(InstalledFaces, EveryFamilyInEveryStyleGetsFontconfigsFace) {
     if (!installed || installed->nfont == 0) GTEST_SKIP() << "no fonts installed";
 
     std::vector<std::pair<std::string, const char*>> asked;
-    for (const char* face : {"Arial", "Helvetica", "Helv", "MS Sans Serif", "System", "Times New Roman",
-                             "Tms Rmn", "Courier New", "Courier", "Symbol", "Wingdings", "MT Extra",
-                             "Wingdings 2", "Verdana", "Garamond", "Arial Bold Italic"}) {
+    for (const char* face :
+         {"Arial", "Helvetica", "Helv", "MS Sans Serif", "System", "Times New Roman", "Tms Rmn",
+          "Courier New", "Courier", "Symbol", "Wingdings", "MT Extra", "Wingdings 2", "Verdana", "Garamond",
+          "Univers", "Arial Narrow", "Arial Bold Italic"}) {
       for (uint8_t family : {uint8_t{0x00}, uint8_t{0x10}, uint8_t{0x31}}) {
         text::FaceChoice choice = text::MapFace(face, 32, 0, family);
         if (!choice.own_name.empty()) asked.emplace_back(choice.own_name, nullptr);
@@ -258,6 +292,14 @@ TEST(InstalledFaces, EveryFamilyInEveryStyleGetsFontconfigsFace) {
         ASSERT_TRUE(pattern);
         Outcome outcome = Compare(config.get(), pattern.get());
         narrowed += outcome.narrowed;
+        // A name no face can have is never the family of fontconfig's match.
+        if (!text::SomeFaceMayBeNamed(config.get(), family) && !generic && outcome.fontconfigs != "none") {
+          const std::string matched = outcome.fontconfigs.substr(outcome.fontconfigs.rfind(':') + 1);
+          EXPECT_NE(FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(matched.c_str()),
+                                       reinterpret_cast<const FcChar8*>(family.c_str())),
+                    0)
+              << name << ": " << family;
+        }
         EXPECT_EQ(outcome.ours, outcome.fontconfigs) << name << ": " << family << (generic ? ", " : "")
                                                      << (generic ? generic : "") << " style " << style;
       }
