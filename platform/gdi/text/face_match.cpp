@@ -1,5 +1,6 @@
 #include "platform/gdi/text/face_match.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,30 +41,16 @@ unsigned char Lower(unsigned char c) {
 // A name's ASCII letters and digits in lower case. Fontconfig takes two names for one family when
 // they differ in case and blanks only, so such names fold alike. False for a name of other bytes.
 bool Fold(const FcChar8* name, std::string* folded) {
-  folded->clear();
-  for (const FcChar8* p = name; *p; ++p) {
-    if (!Ascii(*p)) return false;
-    if (AlphaNumeric(*p)) folded->push_back(static_cast<char>(Lower(*p)));
-  }
-  return true;
-}
-
-// Whether fontconfig may take a face's family name for one of the folded names: it folds alike, or
-// it is not ASCII (fontconfig folds the case of other characters by Unicode's tables, which this
-// leaves alone), or too long to fold here.
-bool MayName(const FcChar8* name, const std::vector<std::string>& folded) {
-  char buffer[128];
+  const size_t length = std::strlen(reinterpret_cast<const char*>(name));
+  folded->resize(length);
   size_t n = 0;
-  for (const FcChar8* p = name; *p; ++p) {
-    if (!Ascii(*p)) return true;
-    if (!AlphaNumeric(*p)) continue;
-    if (n == sizeof buffer) return true;
-    buffer[n++] = static_cast<char>(Lower(*p));
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = name[i];
+    if (!Ascii(c)) return false;
+    if (AlphaNumeric(c)) (*folded)[n++] = static_cast<char>(Lower(c));
   }
-  for (const std::string& other : folded) {
-    if (other.size() == n && std::memcmp(other.data(), buffer, n) == 0) return true;
-  }
-  return false;
+  folded->resize(n);
+  return true;
 }
 
 // Whether the face scores 0 on the variable flag against the pattern's one value: fontconfig
@@ -92,39 +79,52 @@ bool FamilyOf(FcPattern* face, FcPatternIter* at, int* count) {
   return !FcPatternFindIter(face, at, FC_FAMILY);
 }
 
-// Whether fontconfig may take one of the face's family names for one of the folded names; a face
-// without a family, or with one that is not a string, may be taken for any.
-bool MayBeNamed(FcPattern* face, FcPatternIter* at, int count, const std::vector<std::string>& folded) {
-  if (count == 0) return true;
-  for (int k = 0; k < count; ++k) {
-    FcValue family;
-    if (FcPatternIterGetValue(face, at, k, &family, nullptr) != FcResultMatch ||
-        family.type != FcTypeString || MayName(family.u.s, folded))
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-bool SomeFaceMayBeNamed(FcConfig* config, const std::string& family) {
-  std::vector<std::string> folded(1);
-  if (!config || !Fold(reinterpret_cast<const FcChar8*>(family.c_str()), &folded[0])) return true;
+FaceIndex::FaceIndex(FcConfig* config) : config_(config) {
+  if (!config) return;
+  usable_ = true;
+  by_name_.reserve(256);
+  std::string folded;
   for (FcSetName set : {FcSetSystem, FcSetApplication}) {
     FcFontSet* fonts = FcConfigGetFonts(config, set);
     for (int f = 0; fonts && f < fonts->nfont; ++f) {
+      FcPattern* face = fonts->fonts[f];
+      const int position = static_cast<int>(faces_.size());
+      faces_.push_back(face);
       FcPatternIter at;
       int count = 0;
-      if (!FamilyOf(fonts->fonts[f], &at, &count) || MayBeNamed(fonts->fonts[f], &at, count, folded))
-        return true;
+      if (!FamilyOf(face, &at, &count)) usable_ = false;
+      bool any = count == 0;
+      for (int k = 0; !any && k < count; ++k) {
+        FcValue family;
+        any = FcPatternIterGetValue(face, &at, k, &family, nullptr) != FcResultMatch ||
+              family.type != FcTypeString || !Fold(family.u.s, &folded);
+        if (any) break;
+        std::vector<int>& named = by_name_[folded];
+        if (named.empty() || named.back() != position) named.push_back(position);
+      }
+      if (any) any_name_.push_back(position);
     }
   }
-  return false;
 }
 
-bool CandidateFaces(FcConfig* config, FcPattern* pattern, std::vector<FcPattern*>* faces) {
+void FaceIndex::Named(const std::string& folded, std::vector<int>* positions) const {
+  auto found = by_name_.find(folded);
+  if (found != by_name_.end())
+    positions->insert(positions->end(), found->second.begin(), found->second.end());
+}
+
+bool FaceIndex::SomeFaceMayBeNamed(const std::string& family) const {
+  std::string folded;
+  if (!usable_ || !Fold(reinterpret_cast<const FcChar8*>(family.c_str()), &folded) || !any_name_.empty())
+    return true;
+  return by_name_.contains(folded);
+}
+
+bool FaceIndex::Candidates(FcPattern* pattern, std::vector<FcPattern*>* faces) const {
   faces->clear();
-  if (!config || !pattern) return false;
+  if (!usable_ || !pattern) return false;
   FcPatternIter iter;
   FcPatternIterStart(pattern, &iter);
   if (!FcPatternIterIsValid(pattern, &iter)) return false;
@@ -146,54 +146,43 @@ bool CandidateFaces(FcConfig* config, FcPattern* pattern, std::vector<FcPattern*
 
   // The strongly bound families: a face of none of them scores worst of all on the family.
   std::vector<const FcChar8*> names;
-  std::vector<std::string> folded;
+  std::vector<int> positions = any_name_;
+  std::string folded;
   FcValue value;
   FcValueBinding binding;
   for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
     if (binding == FcValueBindingWeak) continue;
-    std::string fold;
-    if (value.type != FcTypeString || !Fold(value.u.s, &fold)) return false;
+    if (value.type != FcTypeString || !Fold(value.u.s, &folded)) return false;
     names.push_back(value.u.s);
-    folded.push_back(std::move(fold));
+    Named(folded, &positions);
   }
   if (names.empty()) return false;
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 
   // A candidate that surely has one of those names and scores best on the flag beats every face
   // outside the candidates, so fontconfig's winner is among them.
   bool won = false;
-  for (FcSetName set : {FcSetSystem, FcSetApplication}) {
-    FcFontSet* fonts = FcConfigGetFonts(config, set);
-    for (int f = 0; fonts && f < fonts->nfont; ++f) {
-      FcPattern* face = fonts->fonts[f];
-      FcPatternIter at;
-      int count = 0;
-      if (!FamilyOf(face, &at, &count)) {
-        faces->clear();
-        return false;
-      }
-      const bool candidate = MayBeNamed(face, &at, count, folded);
-      if (!candidate) continue;
-      faces->push_back(face);
-      if (won || !BestOnVariable(face, wanted)) continue;
-      for (int k = 0; !won && k < count; ++k) {
-        FcValue family;
-        if (FcPatternIterGetValue(face, &at, k, &family, nullptr) != FcResultMatch ||
-            family.type != FcTypeString)
-          continue;
-        for (const FcChar8* name : names) won = won || FcStrCmpIgnoreCase(family.u.s, name) == 0;
-      }
+  for (int position : positions) {
+    FcPattern* face = faces_[static_cast<size_t>(position)];
+    faces->push_back(face);
+    if (won || !BestOnVariable(face, wanted)) continue;
+    FcValue family;
+    for (int k = 0; !won && FcPatternGet(face, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
+      if (family.type != FcTypeString) continue;
+      for (const FcChar8* name : names) won = won || FcStrCmpIgnoreCase(family.u.s, name) == 0;
     }
   }
   if (!won) faces->clear();
   return won;
 }
 
-FcPattern* MatchFace(FcConfig* config, FcPattern* pattern, FcResult* result) {
+FcPattern* FaceIndex::Match(FcPattern* pattern, FcResult* result) const {
   std::vector<FcPattern*> faces;
-  if (!CandidateFaces(config, pattern, &faces)) return FcFontMatch(config, pattern, result);
+  if (!Candidates(pattern, &faces)) return FcFontMatch(config_, pattern, result);
   FcFontSet set{static_cast<int>(faces.size()), static_cast<int>(faces.size()), faces.data()};
   FcFontSet* sets[] = {&set};
-  return FcFontSetMatch(config, sets, 1, pattern, result);
+  return FcFontSetMatch(config_, sets, 1, pattern, result);
 }
 
 }  // namespace kav::platform::text

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/gdi/text/face_match.h"
-
 namespace kav::platform::text {
 
 const char* const kSystemFontFolders =
@@ -89,11 +87,17 @@ FcPattern* FacePattern(FcConfig* config, const std::string& family, const char* 
 
 bool FindFace(FcConfig* config, const std::string& family, const char* generic, bool bold, bool italic,
               bool exact, FaceFile* found) {
+  return config && FindFace(FaceIndex(config), family, generic, bold, italic, exact, found);
+}
+
+bool FindFace(const FaceIndex& index, const std::string& family, const char* generic, bool bold, bool italic,
+              bool exact, FaceFile* found) {
+  FcConfig* config = index.Config();
   if (!config || family.empty()) return false;
   FcPattern* pattern = FacePattern(config, family, generic, bold, italic);
   if (!pattern) return false;
   FcResult result = FcResultNoMatch;
-  FcPattern* match = MatchFace(config, pattern, &result);
+  FcPattern* match = index.Match(pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
 

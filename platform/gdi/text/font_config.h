@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/gdi/text/face_match.h"
+
 namespace kav::platform::text {
 
 // The font folders and cache folders of Debian's fonts.conf, as fontconfig's elements.
@@ -35,8 +37,11 @@ FcPattern* FacePattern(FcConfig* config, const std::string& family, const char* 
                        bool italic);
 
 // The face fontconfig gives for a family, with a generic family as the second choice, in a weight
-// and slant. With `exact`, a family the configuration does not have gives none instead of its
-// nearest substitute.
+// and slant, from the index's configuration. With `exact`, a family the configuration does not
+// have gives none instead of its nearest substitute.
+bool FindFace(const FaceIndex& index, const std::string& family, const char* generic, bool bold, bool italic,
+              bool exact, FaceFile* found);
+// The same from a configuration indexed for the one call.
 bool FindFace(FcConfig* config, const std::string& family, const char* generic, bool bold, bool italic,
               bool exact, FaceFile* found);
 

@@ -9,12 +9,12 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gdi/text/face_match.h"
 #include "platform/gdi/text/font_config.h"
 #include "platform/gdi/text/glyph_raster.h"
 
@@ -161,11 +161,13 @@ class Engine {
   Engine() {
     library_ok_ = FT_Init_FreeType(&library_) == 0;
     config_ = ProcessConfig(&lean_);
+    if (config_) index_ = std::make_unique<FaceIndex>(config_);
   }
   ~Engine() {
     for (FT_Face face : faces_) FT_Done_Face(face);
     if (library_ok_) FT_Done_FreeType(library_);
     // Fontconfig's configuration and caches go with the process's other objects, not leaked.
+    index_.reset();
     if (config_) FcConfigDestroy(config_);
     FcFini();
   }
@@ -176,9 +178,9 @@ class Engine {
     MatchedFace matched;
     // A name no installed face has: a match would only find another family. Under the lean
     // configuration, whose rules rename no face, the match's family is its face's own.
-    if (exact && lean_ && !SomeFaceMayBeNamed(config_, family)) return matched;
+    if (!index_ || (exact && lean_ && !index_->SomeFaceMayBeNamed(family))) return matched;
     FaceFile file;
-    if (!library_ok_ || !FindFace(config_, family, generic, bold, italic, exact, &file)) return matched;
+    if (!library_ok_ || !FindFace(*index_, family, generic, bold, italic, exact, &file)) return matched;
     matched.id = OpenFace(file.path.c_str(), file.index);
     // The face's own style, not the match's: fontconfig reports the style asked for when it would
     // make it up itself.
@@ -252,6 +254,7 @@ class Engine {
   FT_Library library_ = nullptr;
   FcConfig* config_ = nullptr;
   bool lean_ = false;
+  std::unique_ptr<FaceIndex> index_;
   std::vector<FT_Face> faces_;
   std::vector<std::pair<int32_t, int32_t>> sizes_;
   std::vector<double> average_widths_;

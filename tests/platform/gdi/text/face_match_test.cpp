@@ -1,4 +1,4 @@
-// MatchFace hands fontconfig only the faces that can win; whatever it hands, the face must be the one
+// FaceIndex::Match hands fontconfig only the faces that can win; whatever it hands, the face must be the one
 // FcFontMatch gives from all of them.
 #include <gtest/gtest.h>
 
@@ -49,9 +49,10 @@ struct Outcome {
 Outcome Compare(FcConfig* config, FcPattern* pattern) {
   Outcome outcome;
   std::vector<FcPattern*> faces;
-  outcome.narrowed = text::CandidateFaces(config, pattern, &faces);
+  const text::FaceIndex index(config);
+  outcome.narrowed = index.Candidates(pattern, &faces);
   FcResult result = FcResultNoMatch;
-  outcome.ours = Describe(text::MatchFace(config, pattern, &result));
+  outcome.ours = Describe(index.Match(pattern, &result));
   outcome.fontconfigs = Describe(FcFontMatch(config, pattern, &result));
   return outcome;
 }
@@ -241,7 +242,7 @@ TEST_F(MadeUpFaces, ANameNoFaceCanHaveIsToldWithoutAMatch) {
   for (const Case& c : cases) {
     Config config = Make(c.faces);
     ASSERT_TRUE(config) << c.what;
-    EXPECT_EQ(text::SomeFaceMayBeNamed(config.get(), c.name), c.may) << c.what;
+    EXPECT_EQ(text::FaceIndex(config.get()).SomeFaceMayBeNamed(c.name), c.may) << c.what;
     // Where none can, fontconfig's match is indeed of another family.
     Pattern pattern(text::FacePattern(config.get(), c.name, nullptr, false, false));
     FcResult result = FcResultNoMatch;
@@ -293,7 +294,8 @@ TEST(InstalledFaces, EveryFamilyInEveryStyleGetsFontconfigsFace) {
         Outcome outcome = Compare(config.get(), pattern.get());
         narrowed += outcome.narrowed;
         // A name no face can have is never the family of fontconfig's match.
-        if (!text::SomeFaceMayBeNamed(config.get(), family) && !generic && outcome.fontconfigs != "none") {
+        if (!text::FaceIndex(config.get()).SomeFaceMayBeNamed(family) && !generic &&
+            outcome.fontconfigs != "none") {
           const std::string matched = outcome.fontconfigs.substr(outcome.fontconfigs.rfind(':') + 1);
           EXPECT_NE(FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(matched.c_str()),
                                        reinterpret_cast<const FcChar8*>(family.c_str())),
