@@ -46,10 +46,10 @@ struct Outcome {
   bool narrowed = false;
 };
 
-Outcome Compare(FcConfig* config, FcPattern* pattern) {
+Outcome Compare(const text::FaceIndex& index, FcPattern* pattern) {
+  FcConfig* config = index.Config();
   Outcome outcome;
   std::vector<FcPattern*> faces;
-  const text::FaceIndex index(config);
   outcome.narrowed = index.Candidates(pattern, &faces);
   FcResult result = FcResultNoMatch;
   outcome.ours = Describe(index.Match(pattern, &result));
@@ -189,7 +189,7 @@ TEST_F(MadeUpFaces, TheNarrowedMatchIsFontconfigsOwnOrIsNotTaken) {
     ASSERT_TRUE(config) << c.what;
     Pattern pattern(text::FacePattern(config.get(), c.family, c.generic, false, false));
     ASSERT_TRUE(pattern) << c.what;
-    Outcome outcome = Compare(config.get(), pattern.get());
+    Outcome outcome = Compare(text::FaceIndex(config.get()), pattern.get());
     EXPECT_EQ(outcome.ours, outcome.fontconfigs) << c.what;
     EXPECT_EQ(outcome.ours.substr(0, outcome.ours.find(':')), c.file) << c.what;
     EXPECT_EQ(outcome.narrowed, c.narrowed) << c.what;
@@ -202,7 +202,7 @@ TEST_F(MadeUpFaces, PatternsThatRankOtherThingsFirstWeighEveryFace) {
   const auto with = [&](auto add) {
     Pattern pattern(text::FacePattern(config.get(), "Liberation Sans", nullptr, false, false));
     add(pattern.get());
-    return Compare(config.get(), pattern.get());
+    return Compare(text::FaceIndex(config.get()), pattern.get());
   };
   const Outcome file =
       with([](FcPattern* p) { FcPatternAddString(p, FC_FILE, reinterpret_cast<const FcChar8*>("a.ttf")); });
@@ -280,22 +280,24 @@ TEST(InstalledFaces, EveryFamilyInEveryStyleGetsFontconfigsFace) {
       }
     }
     asked.emplace_back(text::kFallbackFamily, "sans-serif");
+    const size_t first_installed = asked.size();
     for (int f = 0; f < installed->nfont; ++f) {
       FcChar8* family = nullptr;
       if (FcPatternGetString(installed->fonts[f], FC_FAMILY, 0, &family) == FcResultMatch)
         asked.emplace_back(reinterpret_cast<char*>(family), nullptr);
     }
 
+    const text::FaceIndex index(config.get());
     int narrowed = 0;
-    for (const auto& [family, generic] : asked) {
+    for (size_t i = 0; i < asked.size(); ++i) {
+      const auto& [family, generic] = asked[i];
       for (int style = 0; style < 4; ++style) {
         Pattern pattern(text::FacePattern(config.get(), family, generic, style & 1, style & 2));
         ASSERT_TRUE(pattern);
-        Outcome outcome = Compare(config.get(), pattern.get());
-        narrowed += outcome.narrowed;
+        Outcome outcome = Compare(index, pattern.get());
+        narrowed += i >= first_installed && outcome.narrowed;
         // A name no face can have is never the family of fontconfig's match.
-        if (!text::FaceIndex(config.get()).SomeFaceMayBeNamed(family) && !generic &&
-            outcome.fontconfigs != "none") {
+        if (!index.SomeFaceMayBeNamed(family) && !generic && outcome.fontconfigs != "none") {
           const std::string matched = outcome.fontconfigs.substr(outcome.fontconfigs.rfind(':') + 1);
           EXPECT_NE(FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(matched.c_str()),
                                        reinterpret_cast<const FcChar8*>(family.c_str())),
@@ -306,8 +308,9 @@ TEST(InstalledFaces, EveryFamilyInEveryStyleGetsFontconfigsFace) {
                                                      << (generic ? generic : "") << " style " << style;
       }
     }
-    // Installed families are named exactly, so nearly every match is narrowed.
-    EXPECT_GT(narrowed, static_cast<int>(asked.size()) * 2) << name;
+    // An installed family is named exactly, so its matches are narrowed (but for families of
+    // variable fonts alone).
+    EXPECT_GE(narrowed * 10, static_cast<int>(asked.size() - first_installed) * 4 * 9) << name;
   }
 }
 
