@@ -7,7 +7,8 @@ prints the ratio of their whole-process times:
 Without files it takes six drawings of ../shared/corpus/wmf/ (shapes, bitmaps, text and symbol
 fonts). Each file is copied to a folder of its own first, so nothing is written beside the input.
 The height keeps the picture's natural aspect (`kavlib1 render` at its natural size). The runs are
-interleaved (ours, the baseline's, LibreOffice's, then again), and the table shows medians of the
+interleaved (LibreOffice's, then ours and the baseline's, which take turns at following
+LibreOffice's), and the table shows medians of the
 wall time, which is what a user waits for, and of the CPU time (user + system from wait4, children
 included). LibreOffice runs with a user profile of its own, made by a first untimed conversion."""
 import argparse
@@ -86,11 +87,13 @@ def main():
             lo = [office, profile, "--headless", "--convert-to", export, "--outdir", os.path.join(folder, "lo"), wmf]
             run(lo)  # makes the profile and warms the caches
             timed = {"ours": [], "base": [], "lo": []}
-            for _ in range(args.n):
-                timed["ours"].append(run(ours))
-                if base:
-                    timed["base"].append(run(base))
-                timed["lo"].append(run(lo))
+            # A process started right after LibreOffice's pays for what its exit left behind (cold
+            # caches, memory the kernel has to find again): ours and the baseline take turns at it.
+            ours_first = [("lo", lo), ("ours", ours)] + ([("base", base)] if base else [])
+            base_first = [("lo", lo)] + ([("base", base)] if base else []) + [("ours", ours)]
+            for i in range(args.n):
+                for key, argv in ours_first if i % 2 == 0 else base_first:
+                    timed[key].append(run(argv))
             med = {k: (statistics.median(r[0] for r in v) * 1000, statistics.median(r[1] for r in v) * 1000)
                    for k, v in timed.items() if v}
             cells = f"| {name} | {size} | {med['ours'][0]:.1f} / {med['ours'][1]:.1f} |"
