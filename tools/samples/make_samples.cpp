@@ -134,7 +134,7 @@ Bytes PackRow(const IndexedPicture* pic, int bits, int y, size_t row_bytes) {
     }
     auto v = static_cast<unsigned>(pic->index(x, y));
     size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
-    row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << (8 - bits - bit % 8)));
+    row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << (8 - static_cast<size_t>(bits) - bit % 8)));
   }
   return row;
 }
@@ -325,7 +325,7 @@ Bytes PcxFile(PcxLayout layout) {
         continue;
       }
       size_t bit = ux * static_cast<size_t>(bpp);
-      line[bit / 8] = static_cast<uint8_t>(line[bit / 8] | (v << (8 - bpp - bit % 8)));
+      line[bit / 8] = static_cast<uint8_t>(line[bit / 8] | (v << (8 - static_cast<size_t>(bpp) - bit % 8)));
     }
     EncodePcxLine(line, w);
   }
@@ -399,7 +399,7 @@ Bytes TiffFile(TiffLayout layout, bool low_resolution = false) {
         auto v = static_cast<unsigned>(pic.index(x, y));
         if (layout == TiffLayout::kBilevelPackBits) v ^= 1;
         size_t bit = ux * static_cast<size_t>(bits);
-        row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << (8 - bits - bit % 8)));
+        row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (v << (8 - static_cast<size_t>(bits) - bit % 8)));
       }
     }
     if (compression == 32773)
