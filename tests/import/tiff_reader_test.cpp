@@ -244,8 +244,8 @@ TEST(TiffRows, RowsOfEveryWidthMatchTheScanlinePixelForPixelAndStayWithinTheRow)
           const auto scan_size = static_cast<DWORD>(scan.size());
           // Exactly the scanline's bytes, so that the sanitizer sees a read past them; one byte for
           // an empty one, whose pointer is never null.
-          std::vector<uint8_t> held(scan);
-          if (held.empty()) held.push_back(0);
+          std::vector<uint8_t> held(std::max<size_t>(scan.size(), 1), 0);
+          std::copy(scan.begin(), scan.end(), held.begin());
           if (factor == 1)
             kav::BuildPlainRow(at, row_size, held.data(), scan_size, width, bits);
           else

@@ -36,7 +36,7 @@ std::string Describe(FcPattern* match) {
                         : "?";
   FcPatternGetInteger(match, FC_INDEX, 0, &index);
   if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
-    out += ":" + std::to_string(index) + ":" + reinterpret_cast<char*>(family);
+    out.append(":").append(std::to_string(index)).append(":").append(reinterpret_cast<char*>(family));
   FcPatternDestroy(match);
   return out;
 }
