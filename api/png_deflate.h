@@ -7,11 +7,11 @@
 
 namespace kavlib1::detail {
 
-// Rows of fewer bytes than this are compressed whole by libdeflate. zlib's level 4 takes about
-// twice libdeflate's time, and a thread here may start a millisecond or more after it is asked for:
-// a drawing's half a megabyte of rows was 0.4 to 1 ms slower in bands on 8 workers, 2 to 3 MB about
-// even; from 4 MB it pays (a 2000 x 2000 picture of 216 colours 48.9 against 27.6 ms, a drawing of
-// 4000 x 2000 68.2 against 53.9 ms).
+// Rows of fewer bytes than this (or with one worker) are compressed whole by libdeflate. zlib's
+// level 4 takes about twice libdeflate's time, and a thread here may start a millisecond or more
+// after it is asked for: a drawing's half a megabyte of rows was 0.4 to 1 ms slower in bands on 8
+// workers, 2 to 3 MB about even; at 4 MB it pays (a 2000 x 2000 picture of 216 colours 48.9 against 27.6 ms,
+// a drawing of 4000 x 2000 68.2 against 53.9 ms).
 inline constexpr size_t kBandedFrom = size_t{3} << 20;
 // Each band is as many whole rows as fit this many bytes (one row at least), whatever the workers.
 inline constexpr size_t kBandBytes = size_t{128} << 10;

@@ -154,8 +154,6 @@ int DeflateLevel(PngLevel level) {
   }
 }
 
-// zlib's level and strategy for rows compressed in bands (png_deflate.cpp), chosen on the
-// drawings and the corpus for speed at about libdeflate's sizes.
 // zlib's level for rows compressed in bands (png_deflate.cpp). On the 2000 x 2000 picture of 216
 // colours level 4 is as small as libdeflate's 3 (578,069 bytes against 577,485) and level 3 15 %
 // larger and no faster; the fastest level takes zlib's fastest.
@@ -372,10 +370,10 @@ ByteVector Container(const Pixels& p, int depth, RowBuffer raw, size_t raw_size,
   if (p.indexed && level != PngLevel::kSmallest && raw_size >= detail::kBandedFrom &&
       KavGetWorkerThreads() > 1) {
     // A large palette picture's rows in bands on the workers. On one thread zlib's bands take
-    // about 1.6 times libdeflate's whole call, so a single worker keeps that call. The smallest level stays
-    // libdeflate's, whose level 12 no zlib level comes near, and so do RGB rows: on a 2000 x 2000
-    // photo zlib's level 4 is 12 % larger than libdeflate's 3, and its level 6, as small, takes six
-    // times the time, which eight workers only just win back.
+    // about 1.6 times libdeflate's whole call, so a single worker keeps that call. The smallest
+    // level stays libdeflate's, whose level 12 no zlib level comes near, and so do RGB rows: on a
+    // 2000 x 2000 photo zlib's level 4 is 12 % larger than libdeflate's 3, and its level 6, as
+    // small, takes six times the time, which eight workers only just win back.
     const size_t stride = (static_cast<size_t>(p.width) * static_cast<size_t>(depth) + 7) / 8 + 1;
     detail::BandedStream banded = detail::DeflateBands(raw.get(), raw_size, stride, BandLevelOf(level));
     raw.reset();

@@ -56,7 +56,7 @@ void AddDrawOptions(CLI::App* cmd, int* dpi, bool* smooth) {
 void AddThreadsOption(CLI::App* cmd, int* threads, const char* batch_note) {
   cmd->add_option("--threads", *threads,
                   std::string("Threads that compress a large PNG's rows (1 to 64); the file is the same "
-                              "with any number") +
+                              "with any number from 2") +
                       batch_note)
       ->type_name("N")
       ->check(CLI::Range(1, 64).description(""))

@@ -20,10 +20,6 @@ SpanPainter::SpanPainter(Surface& surface, const RectSet& clip, const Ink& ink)
   color_ = ink_.color & 0xFFFFFF;
 }
 
-void SpanPainter::Put(Pixel* out, size_t n, Pixel c) {
-  FillPixels(out, n, c);
-}
-
 const Band* SpanPainter::FindBand(int32_t y) {
   const auto& bands = clip_.bands();
   if (bands.empty()) return nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/gdi/engine/raster_ops.h"
 #include "platform/gdi/engine/rect_set.h"
 #include "platform/gdi/engine/surface.h"
 
@@ -52,7 +53,7 @@ class SpanPainter {
     x0 = std::max(x0, rect_.left), x1 = std::min(x1, rect_.right);
     if (x0 >= x1) return;
     Pixel* out = surface_.Row(y) + x0;
-    if (x1 - x0 > 2) return Put(out, static_cast<size_t>(x1 - x0), color_);
+    if (x1 - x0 > 2) return FillPixels(out, static_cast<size_t>(x1 - x0), color_);
     // An outline's sides and a line's steps: a pixel or two, in place.
     out[0] = color_;
     if (x1 - x0 == 2) out[1] = color_;
@@ -69,8 +70,6 @@ class SpanPainter {
  private:
   void FillClipped(int32_t y, int32_t x0, int32_t x1);
   void Paint(int32_t y, int32_t x0, int32_t x1);
-  // n pixels of colour c: out of line, where it is vector code.
-  static void Put(Pixel* out, size_t n, Pixel c);
   Surface& surface_;
   const RectSet& clip_;
   Ink ink_;
@@ -78,7 +77,6 @@ class SpanPainter {
   // The clip is one rectangle and the ink one colour copied onto a colour surface.
   bool plain_rect_ = false;
   PixelRect rect_;  // with plain_rect_ the clip, else its bounds
-
   Pixel color_ = 0;
   size_t band_ = 0;  // the band of the last row asked, where the next search starts
   const Band* FindBand(int32_t y);
