@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 
+#include "drawing_png.h"
 #include "kavlib1/kavlib1.hpp"
 #include "metafile_frame.h"
 
@@ -239,7 +240,7 @@ ByteVector DrawMetafilePng(const MetafilePicture& picture, int width, int height
   bool played = false;
   const auto encode = [&](HDC dc, std::string* why) {
     played = true;
-    png = EncodeSurfacePng(dc, why, level);
+    png = detail::EncodeDrawingPng(dc, why, level);
     return !png.empty();
   };
   Play(picture, frame, width, height, encode, error);

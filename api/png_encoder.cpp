@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dib_rows.h"
+#include "drawing_png.h"
 #include "kavlib1/host.h"
 #include "kavlib1/kavlib1.hpp"
 #include "png_deflate.h"
@@ -347,7 +348,11 @@ class RowBufferFree {
  public:
   RowBufferFree() = default;
   explicit RowBufferFree(size_t bytes) : bytes_(bytes) {}
-  void operator()(uint8_t* p) const { KavFreeBuffer(p, bytes_); }
+  // Rows in memory that stays its owner's (a drawing's own surface).
+  static RowBufferFree Borrowed() { return RowBufferFree(0); }
+  void operator()(uint8_t* p) const {
+    if (bytes_) KavFreeBuffer(p, bytes_);
+  }
 
  private:
   size_t bytes_ = 0;
@@ -497,11 +502,11 @@ Indexer RgbIndexer(int width, int height, const detail::RgbRows& rgb) {
 // indices go straight into the buffer of filtered rows, one byte a pixel after each row's
 // filter-type byte, and are packed or filtered there: one buffer of the picture's size, not a
 // picture of indices and a buffer besides. False (and nothing written) for more colours; `done`
-// as for Encode, emptied once the picture is indexed.
+// as for Encode, emptied once the picture is indexed. `raw`, when given, is that buffer.
 bool EncodeFewColours(int width, int height, const Indexer& index, Pixels* done, PngLevel level,
-                      ByteVector* png, std::string* error) {
+                      ByteVector* png, std::string* error, RowBuffer raw = {}) {
   const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height), wide = w + 1;
-  RowBuffer raw = NewRowBuffer(wide * h);
+  if (!raw) raw = NewRowBuffer(wide * h);
   Pixels facts;
   facts.width = width;
   facts.height = height;
@@ -557,6 +562,21 @@ ByteVector EncodePixels(const Pixels& p, Pixels* release, std::string* error, Pn
   return Encode(p, rows, release, error, level);
 }
 
+// The surface's pixels as an RGB picture, read a row at a time as they are filtered.
+ByteVector EncodeSurfaceRgb(HDC dc, int width, int height, std::string* error, PngLevel level) {
+  SurfaceRows rows(dc, static_cast<size_t>(width));
+  Pixels facts;
+  facts.width = width;
+  facts.height = height;
+  facts.bits = 24;
+  ByteVector png = Encode(facts, rows, nullptr, error, level);
+  if (!rows.read_all()) {
+    *error = "the drawing cannot be read back";
+    return {};
+  }
+  return png;
+}
+
 }  // namespace
 
 ByteVector EncodePng(const Pixels& p, std::string* error, PngLevel level) {
@@ -579,25 +599,36 @@ ByteVector EncodeSurfacePng(HDC dc, std::string* error, PngLevel level) {
       return detail::IndexFewColourWords(
           width, height, [&words](size_t y) { return words.Row(y); }, out, stride, palette);
     };
-    SurfaceRows rows(dc, static_cast<size_t>(width));
     ByteVector png;
     const bool few = EncodeFewColours(width, height, index, nullptr, level, &png, error);
     if (!words.read_all()) {
       *error = "the drawing cannot be read back";
       return {};
     }
-    if (!few) {
-      Pixels facts;
-      facts.width = width;
-      facts.height = height;
-      facts.bits = 24;
-      png = Encode(facts, rows, nullptr, error, level);
-    }
-    if (!rows.read_all()) {
-      *error = "the drawing cannot be read back";
-      return {};
-    }
-    return png;
+    return few ? png : EncodeSurfaceRgb(dc, width, height, error, level);
+  } catch (const std::bad_alloc&) {
+    *error = "no memory for the PNG writer";
+    return {};
+  }
+}
+
+ByteVector detail::EncodeDrawingPng(HDC dc, std::string* error, PngLevel level) {
+  int width = 0, height = 0;
+  DWORD* words = KavSurfacePixelWords(dc, &width, &height);
+  if (!words) {
+    *error = "it has no pixels to write";
+    return {};
+  }
+  try {
+    // The indices take a quarter of the words' memory and a row's byte: the filtered rows are made
+    // and compressed there, with no fresh memory of the picture's size.
+    const Indexer index = [&](uint8_t*, size_t, std::vector<RGBQUAD>* palette) {
+      return detail::IndexFewColourWordsInPlace(width, height, words, palette);
+    };
+    RowBuffer raw(reinterpret_cast<uint8_t*>(words), RowBufferFree::Borrowed());
+    ByteVector png;
+    if (EncodeFewColours(width, height, index, nullptr, level, &png, error, std::move(raw))) return png;
+    return EncodeSurfaceRgb(dc, width, height, error, level);
   } catch (const std::bad_alloc&) {
     *error = "no memory for the PNG writer";
     return {};

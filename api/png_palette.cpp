@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace kavlib1::detail {
 
@@ -132,22 +133,31 @@ bool IndexFewColours(int picture_width, int height, const RgbRows& row_at, uint8
   return true;
 }
 
-bool IndexFewColourWords(int picture_width, int height, const PixelWordRows& row_at, uint8_t* out,
-                         size_t stride, std::vector<RGBQUAD>* palette) {
-  if (picture_width <= 0 || height <= 0) return false;
-  const size_t width = static_cast<size_t>(picture_width);
-  ColourTable table;
-  // As above, a pixel a word: a run is followed four pixels a step by comparing two words of two
-  // pixels each with the run's colour (the top bytes masked off), and only a pixel of another colour
-  // than the one before is looked up.
+namespace {
+
+// The pixel a pass over pixel words stopped at, for a 257th colour.
+struct Stop {
+  size_t y = 0, x = 0;
+};
+
+// The palette pass over pixel words (see IndexFewColourWords). `in_place` when the indices are
+// written over the words themselves: the first row's indices then lie over its own words, which
+// the second row cannot be compared with.
+template <typename RowAt>
+bool IndexWords(size_t width, size_t height, const RowAt& row_at, uint8_t* out, size_t stride, bool in_place,
+                ColourTable* table, Stop* stop) {
+  // As IndexFewColours, a pixel a word: a run is followed four pixels a step by comparing two words
+  // of two pixels each with the run's colour (the top bytes masked off). Only a pixel of another
+  // colour than the run's and the one before it is looked up: text and lines are two colours in
+  // turn.
   constexpr uint64_t kMask = 0x00FFFFFF00FFFFFFull;
-  uint32_t last = 0xFFFFFFFFu;
-  uint8_t index = 0;
+  uint32_t last = 0xFFFFFFFFu, other = 0xFFFFFFFFu;  // no pixel's colour has a top byte
+  uint8_t index = 0, other_index = 0;
   const uint32_t* above = nullptr;
-  for (size_t y = 0; y < static_cast<size_t>(height); ++y, out += stride) {
+  for (size_t y = 0; y < height; ++y, out += stride) {
     const uint32_t* in = row_at(y);
     const bool repeated = above && std::memcmp(in, above, 4 * width) == 0;
-    above = in;
+    above = in_place && y == 0 ? nullptr : in;
     if (repeated) {
       std::memcpy(out, out - stride, width);
       continue;
@@ -155,10 +165,18 @@ bool IndexFewColourWords(int picture_width, int height, const PixelWordRows& row
     for (size_t x = 0; x < width;) {
       const uint32_t colour = in[x] & 0xFFFFFFu;
       if (colour != last) {
-        const int found = table.Find(colour);
-        if (found < 0) return false;
-        last = colour;
-        index = static_cast<uint8_t>(found);
+        if (colour == other) {
+          std::swap(last, other);
+          std::swap(index, other_index);
+        } else {
+          const int found = table->Find(colour);
+          if (found < 0) {
+            *stop = {y, x};
+            return false;
+          }
+          other = last, other_index = index;
+          last = colour, index = static_cast<uint8_t>(found);
+        }
       }
       out[x++] = index;
       const uint64_t pair = uint64_t{colour} << 32 | colour;
@@ -174,8 +192,46 @@ bool IndexFewColourWords(int picture_width, int height, const PixelWordRows& row
       while (x < width && (in[x] & 0xFFFFFFu) == colour) out[x++] = index;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool IndexFewColourWords(int picture_width, int height, const PixelWordRows& row_at, uint8_t* out,
+                         size_t stride, std::vector<RGBQUAD>* palette) {
+  if (picture_width <= 0 || height <= 0) return false;
+  ColourTable table;
+  Stop stop;
+  if (!IndexWords(static_cast<size_t>(picture_width), static_cast<size_t>(height), row_at, out, stride, false,
+                  &table, &stop))
+    return false;
   PaletteOf(table, palette);
   return true;
+}
+
+bool IndexFewColourWordsInPlace(int picture_width, int height, uint32_t* words,
+                                std::vector<RGBQUAD>* palette) {
+  if (picture_width <= 0 || height <= 0) return false;
+  const size_t width = static_cast<size_t>(picture_width), stride = width + 1;
+  // Pixel p's index goes to byte p + p / width + 1 (row y's to y * (width + 1) + 1 on): within or
+  // before its own word, which has been read by then, so that no word is written over unread.
+  auto* bytes = reinterpret_cast<uint8_t*>(words);
+  ColourTable table;
+  Stop stop;
+  const auto row_at = [words, width](size_t y) -> const uint32_t* { return words + y * width; };
+  if (IndexWords(width, static_cast<size_t>(height), row_at, bytes + 1, stride, true, &table, &stop)) {
+    PaletteOf(table, palette);
+    return true;
+  }
+  // The pixels before the stop become words again from the last back: each word is written over
+  // indices of that pixel and later ones, which are read by then. The rest of the picture was only
+  // read.
+  for (size_t y = stop.y + 1; y-- > 0;) {
+    const uint8_t* indices = bytes + y * stride + 1;
+    uint32_t* row = words + y * width;
+    for (size_t x = y == stop.y ? stop.x : width; x-- > 0;) row[x] = table.colour(indices[x]);
+  }
+  return false;
 }
 
 }  // namespace kavlib1::detail

@@ -29,4 +29,10 @@ using PixelWordRows = std::function<const uint32_t*(size_t y)>;
 bool IndexFewColourWords(int width, int height, const PixelWordRows& row, uint8_t* out, size_t stride,
                          std::vector<RGBQUAD>* palette);
 
+// The same over the pixel words themselves (width x height of them, no padding): row y's indices go
+// to byte y * (width + 1) + 1 of their memory, the rows' filter-type bytes between them left to the
+// caller. When there are more than 256 colours it returns false with the words as they were (their
+// top bytes 0).
+bool IndexFewColourWordsInPlace(int width, int height, uint32_t* words, std::vector<RGBQUAD>* palette);
+
 }  // namespace kavlib1::detail

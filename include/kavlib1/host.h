@@ -46,6 +46,11 @@ KAV_API BOOL KavReadSurfaceRows(HDC dc, int first, int count, BYTE* rgb, size_t 
 /* The same rows as the surface's own pixel words, 0x00RRGGBB (red in bits 16 to 23, blue in 0 to 7;
  * the top byte is not meant to be read); FALSE as above, or when `words` is below count x width. */
 KAV_API BOOL KavReadSurfaceWords(HDC dc, int first, int count, DWORD* pixels, size_t words);
+/* The surface's pixel words themselves, in the same form, row after row from the top with no
+ * padding, width x height of them; NULL when the context has no surface. They may be written: a
+ * writer that has read a finished drawing may use them as its own memory (which leaves the drawing
+ * changed). They stay where they are while the bitmap is selected and not deleted. */
+KAV_API DWORD* KavSurfacePixelWords(HDC dc, int* width, int* height);
 
 /* The display driver's answer to a GetDIBits call without a bits buffer: whether it fills in
  * biSizeImage (the default) or leaves it as the caller set it. A call that delivers bits always

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "kavlib1/host.h"
 #include "platform/faults.h"
@@ -243,6 +244,16 @@ BOOL KavReadSurfaceWords(HDC dc, int first, int count, DWORD* pixels, size_t wor
   static_assert(sizeof(DWORD) == sizeof(kav::platform::Pixel));
   std::memcpy(pixels, surface->Row(first), n * sizeof(DWORD));
   return TRUE;
+}
+
+DWORD* KavSurfacePixelWords(HDC dc, int* width, int* height) {
+  DeviceContext* context = Find<DeviceContext>(dc);
+  kav::platform::Surface* surface = context ? kav::platform::SurfaceOf(*context) : nullptr;
+  if (!surface || surface->width == 0) return nullptr;
+  if (width) *width = surface->width;
+  if (height) *height = surface->height;
+  static_assert(std::is_same_v<DWORD, kav::platform::Pixel>);
+  return surface->pixels.data();
 }
 
 BOOL KavReadSurfaceRows(HDC dc, int first, int count, BYTE* rgb, size_t bytes) {

@@ -138,9 +138,18 @@ TEST(MetafileDrawingTest, SizesThatCannotBeDrawnAreRefused) {
   EXPECT_EQ(pixels.height, 150);
 }
 
+// A metafile that stretches a 24-bit DIB of these pixels (top row first) over its window.
+std::vector<uint8_t> DibDrawing(int width, int height, const std::vector<uint32_t>& rgb) {
+  return MetafileWriter()
+      .WindowExt(width, height)
+      .StretchDib(0, 0, width, height, width, height, kavtest::PackedDib24(width, height, rgb))
+      .Bytes();
+}
+
 TEST(MetafileDrawingTest, ItsPngIsTheFileThatItsPixelsMake) {
-  // Written from the surface a row at a time, the file must be the one of DrawMetafile's pixels:
-  // palette pictures, a picture of too many colours for a palette, smoothing and damage.
+  // Written in the surface's own memory, the file must be the one of DrawMetafile's pixels:
+  // palette pictures, pictures of too many colours for a palette (the drawing put back as it was
+  // wherever the 257th colour comes), smoothing and damage.
   std::vector<uint32_t> ramp(300);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint32_t>(i * 0x010203u);
   // Runs of 1 to 9 pixels in five colours, shifted a pixel each row, so that a run ends at every
@@ -153,6 +162,21 @@ TEST(MetafileDrawingTest, ItsPngIsTheFileThatItsPixelsMake) {
   }
   for (size_t i = 0; i < 256; ++i) late[i] = static_cast<uint32_t>(i);
   late.back() = 0x808081;
+  // 600 colours in two rows, the 257th in the first; 256 in the first row and the 257th first in
+  // the second; 300 down one column.
+  std::vector<uint32_t> first_row(600), second_row(256 * 3, 0x00FF00), column(300);
+  for (size_t i = 0; i < first_row.size(); ++i) first_row[i] = static_cast<uint32_t>(i * 0x000101u);
+  for (size_t i = 0; i < 256; ++i) second_row[i] = static_cast<uint32_t>(i << 16);
+  second_row[256] = 0x0000FF;
+  for (size_t i = 0; i < column.size(); ++i) column[i] = static_cast<uint32_t>(i * 0x010001u);
+  // A second row like the first once the first's indices (all 0) lie over its low bytes.
+  const std::vector<uint32_t> overlaid = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1};
+  // Two colours in turn in runs of 1 to 3, and a third and fourth now and then.
+  std::vector<uint32_t> in_turn(41 * 7);
+  for (size_t i = 0, run = 1, k = 0, left = 1; i < in_turn.size(); ++i) {
+    in_turn[i] = i % 11 == 0 ? 0x00FF00 : i % 17 == 0 ? 0xFF00FF : k % 2 ? 0xFFFFFF : 0x000000;
+    if (--left == 0) run = run % 3 + 1, left = run, ++k;
+  }
   MetafileWriter damaged;
   damaged.WindowExt(20, 20).Brush(BS_SOLID, RGB(0, 0, 255)).Select(0).Rectangle(2, 2, 9, 9);
   damaged.AddRaw(0, META_RECTANGLE, {});
@@ -183,6 +207,12 @@ TEST(MetafileDrawingTest, ItsPngIsTheFileThatItsPixelsMake) {
            .StretchDib(0, 0, 37, 9, 37, 9, kavtest::PackedDib24(37, 9, late))
            .Bytes(),
        37, 9, false, 2},
+      {"runs ending everywhere, each row twice", DibDrawing(37, 9, runs), 37, 18, false, 3},
+      {"the 257th colour in the first row", DibDrawing(300, 2, first_row), 300, 2, false, 2},
+      {"the 257th colour first in the second row", DibDrawing(256, 3, second_row), 256, 3, false, 2},
+      {"300 colours down one column", DibDrawing(1, 300, column), 1, 300, false, 2},
+      {"two colours in turn", DibDrawing(41, 7, in_turn), 41, 7, false, 3},
+      {"a second row like the first's indices", DibDrawing(8, 2, overlaid), 8, 2, false, 3},
       {"a red box smoothed", Boxed(1, 1, 9, 9), 23, 17, true, 3},
       {"a damaged metafile", damaged.Bytes(), 0, 0, false, 3},
   };
