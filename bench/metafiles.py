@@ -8,7 +8,7 @@ Without files it takes six drawings of ../shared/corpus/wmf/ (shapes, bitmaps, t
 fonts). Each file is copied to a folder of its own first, so nothing is written beside the input.
 The height keeps the picture's natural aspect (`kavlib1 render` at its natural size). The runs are
 interleaved (LibreOffice's, then ours and the baseline's, which take turns at following
-LibreOffice's), and the table shows medians of the
+LibreOffice's, an even number of runs each), and the table shows medians of the
 wall time, which is what a user waits for, and of the CPU time (user + system from wait4, children
 included). LibreOffice runs with a user profile of its own, made by a first untimed conversion."""
 import argparse
@@ -50,6 +50,10 @@ def main():
     ap.add_argument("--width", type=int, default=1000)
     ap.add_argument("files", nargs="*")
     args = ap.parse_args()
+    if args.baseline and args.n % 2:
+        # Each build follows LibreOffice's run equally often: with an odd count one would do so
+        # once more, and its median could be one of those slower runs.
+        args.n += 1
 
     tool = os.path.abspath(os.path.join(args.build, "kavlib1"))
     office = shutil.which("libreoffice") or shutil.which("soffice")
