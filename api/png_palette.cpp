@@ -52,6 +52,13 @@ int FirstByteSet(uint64_t differ) {
   return std::countl_zero(differ) / 8;
 }
 
+// Of two pixel words loaded from memory as one and XORed with two others, the number before the
+// first that differs (0 or 1).
+size_t FirstPixelSet(uint64_t differ) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(differ) / 32;
+  return std::countl_zero(differ) / 32;
+}
+
 // The table's colours in the order they were found, as RGBQUADs.
 void PaletteOf(const ColourTable& table, std::vector<RGBQUAD>* palette) {
   const int n = table.count();
@@ -181,15 +188,26 @@ bool IndexWords(size_t width, size_t height, const RowAt& row_at, uint8_t* out, 
       out[x++] = index;
       const uint64_t pair = uint64_t{colour} << 32 | colour;
       const uint32_t four = index * 0x01010101u;
-      while (x + 4 <= width) {
+      // Four indices are stored at each step, also at the one where the run ends: the pixels after
+      // its end get theirs next. The end is the first pixel of the four that differs. In place, the
+      // first row's first run goes a pixel at a time: four indices from its second pixel on would lie
+      // over that pixel's word, which is read again when the run ends there.
+      const bool stepwise = in_place && y == 0 && x == 1;
+      bool ended = false;
+      while (!stepwise && x + 4 <= width) {
         uint64_t a, b;
         std::memcpy(&a, in + x, 8);
         std::memcpy(&b, in + x + 2, 8);
-        if (((a ^ pair) | (b ^ pair)) & kMask) break;
         std::memcpy(out + x, &four, 4);
+        const uint64_t differ_a = (a ^ pair) & kMask, differ_b = (b ^ pair) & kMask;
+        if (differ_a | differ_b) {
+          x += differ_a ? FirstPixelSet(differ_a) : 2 + FirstPixelSet(differ_b);
+          ended = true;
+          break;
+        }
         x += 4;
       }
-      while (x < width && (in[x] & 0xFFFFFFu) == colour) out[x++] = index;
+      while (!ended && x < width && (in[x] & 0xFFFFFFu) == colour) out[x++] = index;
     }
   }
   return true;
