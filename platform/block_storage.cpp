@@ -41,11 +41,11 @@ size_t RoundToPages(size_t bytes) {
   return (bytes + page - 1) / page * page;
 }
 
-// From kHugePage on a block's pages are asked for as 2 MiB pages (about ten times faster to fill
-// here than fresh 4 KiB ones); the mapping is aligned to 2 MiB, as such pages must be.
+// From kHugePage on a block's mapping is aligned to 2 MiB, for 2 MiB pages where they pay
+// (huge_pages.h says when).
 
 // Under the sanitizer: a page of red zone, the block's pages and another page of red zone.
-// From 2 MiB on, the block's pages are 2 MiB pages, as MapPages gives them.
+// From 2 MiB on, aligned and advised as MapPages does.
 uint8_t* MapGuarded(size_t bytes) {
   const size_t page = PageSize();
   const bool huge = bytes >= kHugePage;
@@ -61,7 +61,7 @@ uint8_t* MapGuarded(size_t bytes) {
     if (at - page > start) munmap(p, at - page - start);
     if (end > at + bytes + page)
       munmap(reinterpret_cast<void*>(at + bytes + page), end - (at + bytes + page));
-    madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);
+    AdviseHugePages(reinterpret_cast<void*>(at), bytes);
   }
   auto* data = reinterpret_cast<uint8_t*>(at);
   ASAN_POISON_MEMORY_REGION(data - page, page);
@@ -125,6 +125,7 @@ void UnmapPages(uint8_t* data, size_t capacity) {
     UnmapGuarded(data, capacity);
   else
     munmap(data, capacity);
+  NoteUnmapped(capacity);
 }
 
 // Clears the first `bytes` of a kept mapping for its next block (whatever lies past them is
@@ -230,7 +231,7 @@ bool BlockStorage::Resize(uint32_t bytes) {
     void* p = mremap(data, capacity, cap, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) return false;
     data = static_cast<uint8_t*>(p);
-    if (cap >= kHugePage) madvise(data, cap, MADV_HUGEPAGE);
+    if (cap >= kHugePage) AdviseHugePages(data, cap);
     // Pages added by mremap are fresh and zero; the tail of the old last page is not.
     std::memset(data + size, 0, capacity - size);
     capacity = cap;

@@ -1,10 +1,8 @@
 // Large buffers for writers: memory that is written whole soon after it is asked for (a PNG
-// writer's filtered rows). A fresh 4 KiB page costs a fault of about 3 us here, a fresh 2 MiB page
-// about 0.2 ms, so that filling 256 KiB costs the same either way: from there on, such a buffer is
-// a mapping of 2 MiB pages (a writer has one at a time, so what lies beyond it costs nothing). Under
-// AddressSanitizer (either compiler's) it comes from the C++ heap, whose red zones catch a write past its
-// end.
-#include <sys/mman.h>
+// writer's filtered rows). From 256 KiB on such a buffer is a mapping of its own, aligned for 2 MiB
+// pages, which it gets where they pay (huge_pages.h says when); a writer has one at a time, so what
+// lies beyond the buffer costs nothing. Under AddressSanitizer (either compiler's) it comes from
+// the C++ heap, whose red zones catch a write past its end.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +37,5 @@ void KavFreeBuffer(void* buffer, size_t bytes) {
   if (bytes < kMappedFrom)
     ::operator delete(buffer);
   else
-    munmap(buffer, MappedSize(bytes));
+    kav::platform::UnmapHugeAligned(buffer, MappedSize(bytes));
 }

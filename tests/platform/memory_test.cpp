@@ -1,10 +1,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include "platform/gdi/engine/surface.h"
 #include "platform/global_memory.h"
+#include "platform/huge_pages.h"
 #include "platform/local_heap.h"
 #include "support/fixtures.h"
 
@@ -294,6 +301,45 @@ TEST_F(MemoryTest, UnderTheAddressSanitizerALargeSurfaceHasRedZones) {
     EXPECT_TRUE(__asan_address_is_poisoned(b + size));
     KavFreeBuffer(b, size);
   }
+#endif
+}
+
+// Whether the kernel was asked for 2 MiB pages for the mapping that holds `p` (its "hg" flag).
+bool AdvisedHuge(const void* p) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t start = 0, end = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> start >> dash >> end && dash == '-') inside = start <= at && at < end;
+    if (inside && line.rfind("VmFlags:", 0) == 0) return line.find(" hg") != std::string::npos;
+  }
+  return false;
+}
+
+// Large mappings (surfaces, writers' buffers, blocks) ask for 2 MiB pages only within a second of
+// the process's giving back a large one, while that memory is still the machine's own.
+TEST_F(MemoryTest, LargeMappingsAskFor2MiBPagesOnlyRightAfterLargeOnesWereGivenBack) {
+#if defined(KAV_TEST_ASAN)
+  GTEST_SKIP() << "under AddressSanitizer they come from the heap";
+#else
+  const size_t size = size_t{4} << 20;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  void* cold = kav::platform::AllocatePixelMemory(size);
+  EXPECT_FALSE(AdvisedHuge(cold));
+  kav::platform::FreePixelMemory(cold, size);
+  void* surface = kav::platform::AllocatePixelMemory(size);
+  void* buffer = KavAllocateBuffer(size);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size));
+  EXPECT_TRUE(AdvisedHuge(surface));
+  EXPECT_TRUE(AdvisedHuge(buffer));
+  EXPECT_TRUE(AdvisedHuge(GlobalLock(block)));
+  GlobalUnlock(block);
+  GlobalFree(block);
+  KavFreeBuffer(buffer, size);
+  kav::platform::FreePixelMemory(surface, size);
 #endif
 }
 

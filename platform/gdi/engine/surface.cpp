@@ -1,7 +1,5 @@
 #include "platform/gdi/engine/surface.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -14,12 +12,12 @@ namespace kav::platform {
 
 namespace {
 
-// A drawing's surface is cleared and then drawn on: on fresh 4 KiB pages the kernel's faults are
-// most of the time of a large drawing (a thousand for 1000 x 1000 pixels, about 3 us each here,
-// against about 0.2 ms for a fresh 2 MiB page). From 1 MiB on the pixels get a mapping of 2 MiB
-// pages, one fault each: filling 1 MiB of small pages costs four times the one 2 MiB page, and at
-// most half of a mapping is beyond the pixels. Under AddressSanitizer (either compiler's) they
-// come from the C++ heap, so that a write past the end hits a red zone.
+// A drawing's surface is cleared and then drawn on: the kernel's faults on its fresh pages are much
+// of the time of a large drawing. From 1 MiB on the pixels get a mapping of their own, which comes
+// cleared (the heap's memory would be cleared twice), aligned for 2 MiB pages, which it gets where
+// they pay (huge_pages.h says when); at most half of it lies beyond the pixels, and what is never
+// touched costs nothing. Under AddressSanitizer (either compiler's) they come from the C++ heap,
+// so that a write past the end hits a red zone.
 #if defined(KAV_ASAN)
 constexpr size_t kMappedFrom = SIZE_MAX;
 #else
@@ -47,7 +45,7 @@ void FreePixelMemory(void* p, size_t bytes) {
   if (bytes < kMappedFrom)
     ::operator delete(p);
   else
-    munmap(p, MappedSize(bytes));
+    UnmapHugeAligned(p, MappedSize(bytes));
 }
 
 bool Surface::Allocate(int w, int h) {
