@@ -119,7 +119,8 @@ KAV_API WORD KavTileLayout(int width, int height, WORD count, int16_t mode, RECT
 KAV_API void KavSetMemoryFile(LPCSTR path, LPCVOID data, size_t size);
 
 /* Memory for a writer's large buffers, written whole soon after they are made (a PNG writer's
- * filtered rows): from 256 KiB on, 2 MiB pages, which fresh memory fills far faster than small ones.
+ * filtered rows): from 256 KiB on, a mapping of its own, in 2 MiB pages when the process has just
+ * given back a large mapping (whose memory is then still at hand) and in 4 KiB pages otherwise.
  * KavAllocateBuffer gives NULL for 0 bytes or when there is no memory; KavFreeBuffer takes the
  * buffer with the size it was made with. Not global blocks: no handle, no ceiling, no live count. */
 KAV_API void* KavAllocateBuffer(size_t bytes);
