@@ -304,6 +304,7 @@ TEST_F(MemoryTest, UnderTheAddressSanitizerALargeSurfaceHasRedZones) {
 #endif
 }
 
+#if !defined(KAV_TEST_ASAN)
 // Whether the kernel was asked for 2 MiB pages for the mapping that holds `p` (its "hg" flag).
 bool AdvisedHuge(const void* p) {
   std::ifstream smaps("/proc/self/smaps");
@@ -318,6 +319,7 @@ bool AdvisedHuge(const void* p) {
   }
   return false;
 }
+#endif
 
 // Large mappings (surfaces, writers' buffers, blocks) ask for 2 MiB pages only within a second of
 // the process's giving back a large one, while that memory is still the machine's own.
