@@ -1,3 +1,4 @@
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,6 +320,16 @@ bool AdvisedHuge(const void* p) {
   }
   return false;
 }
+
+// Whether this kernel takes and reports the advice at all (it has 2 MiB pages, and smaps flags).
+bool KernelReportsHugeAdvice() {
+  const size_t bytes = kav::platform::kHugePage;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  const bool reported = madvise(p, bytes, MADV_HUGEPAGE) == 0 && AdvisedHuge(p);
+  munmap(p, bytes);
+  return reported;
+}
 #endif
 
 // Large mappings (surfaces, writers' buffers, blocks) ask for 2 MiB pages only within a second of
@@ -327,6 +338,8 @@ TEST_F(MemoryTest, LargeMappingsAskFor2MiBPagesOnlyRightAfterLargeOnesWereGivenB
 #if defined(KAV_TEST_ASAN)
   GTEST_SKIP() << "under AddressSanitizer they come from the heap";
 #else
+  if (!KernelReportsHugeAdvice())
+    GTEST_SKIP() << "this kernel has no 2 MiB pages or does not report the advice";
   const size_t size = size_t{4} << 20;
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   void* cold = kav::platform::AllocatePixelMemory(size);
