@@ -98,25 +98,17 @@ void CosmeticLine::Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (period) phase_ = static_cast<uint32_t>((phase_ + static_cast<uint64_t>(n)) % period);
     return;
   }
-  if (!period && !x_major && minor_len == 0) {
-    // A solid vertical line: its pixels in one column, painted down it a clip band at a time
-    // instead of a run each. What is pending goes first, as the first pixel would send it.
+  if (!period && minor_len == 0) {
+    // A solid horizontal line is one run, as the table rules of a drawing mostly are; a solid
+    // vertical one its pixels in one column, painted down it a clip band at a time instead of a
+    // run each. What is pending goes first, as the first pixel would send it.
     Flush();
-    if (x0 >= bounds_.left && x0 < bounds_.right) {
-      const int64_t a = major0 + major_step * t0, b = major0 + major_step * (t1 - 1);
-      on_.painter->FillColumn(static_cast<int32_t>(x0), static_cast<int32_t>(std::min(a, b)),
-                              static_cast<int32_t>(std::max(a, b) + 1));
-    }
-    return;
-  }
-  if (!period && x_major && minor_len == 0) {
-    // A solid horizontal line: one run, as the table rules of a drawing mostly are.
-    Flush();
-    if (y0 >= bounds_.top && y0 < bounds_.bottom) {
-      const int64_t a = major0 + major_step * t0, b = major0 + major_step * (t1 - 1);
-      on_.painter->Fill(static_cast<int32_t>(y0), static_cast<int32_t>(std::min(a, b)),
-                        static_cast<int32_t>(std::max(a, b) + 1));
-    }
+    const int64_t a = major0 + major_step * t0, b = major0 + major_step * (t1 - 1);
+    const auto from = static_cast<int32_t>(std::min(a, b)), to = static_cast<int32_t>(std::max(a, b) + 1);
+    if (x_major && y0 >= bounds_.top && y0 < bounds_.bottom)
+      on_.painter->Fill(static_cast<int32_t>(y0), from, to);
+    else if (!x_major && x0 >= bounds_.left && x0 < bounds_.right)
+      on_.painter->FillColumn(static_cast<int32_t>(x0), from, to);
     return;
   }
   // minor offset at step t: floor((2 t minor_len + n) / (2 n)), the nearest pixel to the true line.
