@@ -114,8 +114,9 @@ KAV_API WORD KavTileLayout(int width, int height, WORD count, int16_t mode, RECT
 
 /* Makes `size` bytes at `data`, which stay the caller's and must outlive their use, stand in for
  * the file at `path` (the same string): opening it for reading (_lopen, GetMetaFile) reads them as
- * a read-only file of that length, without the file system; opening it to write or create fails. One path at a time; a null path clears it. For hosts and harnesses that
- * hand the library many inputs a second. */
+ * a read-only file of that length, without the file system; opening it to write or create fails.
+ * One path at a time; a null path clears it. For hosts and harnesses that hand the library many
+ * inputs a second. */
 KAV_API void KavSetMemoryFile(LPCSTR path, LPCVOID data, size_t size);
 
 /* Memory for a writer's large buffers, written whole soon after they are made (a PNG writer's
@@ -193,25 +194,25 @@ KAV_API DWORD KavGetMetaFileBytes(HMETAFILE metafile, LPVOID buffer, DWORD size)
  * an escape or a record Windows 3.1 did not know, and damaged when its counts, sizes or object
  * indices did not fit it (nothing of it is done; it is counted apart from the skipped ones). */
 typedef enum KavPlaybackEnd {
-  KAV_PLAYBACK_COMPLETE = 0,   /* the end record */
-  KAV_PLAYBACK_NO_END,         /* the records ran out without an end record */
-  KAV_PLAYBACK_ZERO_SIZE,      /* a record of size 0 */
-  KAV_PLAYBACK_SHORT_RECORD,   /* a record of fewer than 3 words */
-  KAV_PLAYBACK_PAST_END,       /* a record reaching past the end of the metafile */
-  KAV_PLAYBACK_STOPPED,        /* EnumMetaFile's callback gave 0 */
-  KAV_PLAYBACK_NOT_PLAYED      /* no metafile or no device context */
+  KAV_PLAYBACK_COMPLETE = 0, /* the end record */
+  KAV_PLAYBACK_NO_END,       /* the records ran out without an end record */
+  KAV_PLAYBACK_ZERO_SIZE,    /* a record of size 0 */
+  KAV_PLAYBACK_SHORT_RECORD, /* a record of fewer than 3 words */
+  KAV_PLAYBACK_PAST_END,     /* a record reaching past the end of the metafile */
+  KAV_PLAYBACK_STOPPED,      /* EnumMetaFile's callback gave 0 */
+  KAV_PLAYBACK_NOT_PLAYED    /* no metafile or no device context */
 } KavPlaybackEnd;
 typedef struct KavPlaybackReport {
-  uint32_t records;             /* records read */
-  uint32_t played;              /* records whose call was made */
-  uint32_t skipped;             /* escapes and records unknown to Windows 3.1 */
-  uint32_t damaged;             /* records that did not fit their own counts, sizes or indices */
-  uint32_t objects_left;        /* objects still in the table at the end, deleted then */
-  KavPlaybackEnd end;           /* why playback ended */
-  uint32_t end_offset;          /* byte offset in the metafile of the record that ended it */
-  uint32_t read[256];           /* records read, by the low byte of the function */
-  uint32_t skipped_by[256];     /* skipped records, by the low byte of the function */
-  uint32_t damaged_by[256];     /* damaged records, by the low byte of the function */
+  uint32_t records;         /* records read */
+  uint32_t played;          /* records whose call was made */
+  uint32_t skipped;         /* escapes and records unknown to Windows 3.1 */
+  uint32_t damaged;         /* records that did not fit their own counts, sizes or indices */
+  uint32_t objects_left;    /* objects still in the table at the end, deleted then */
+  KavPlaybackEnd end;       /* why playback ended */
+  uint32_t end_offset;      /* byte offset in the metafile of the record that ended it */
+  uint32_t read[256];       /* records read, by the low byte of the function */
+  uint32_t skipped_by[256]; /* skipped records, by the low byte of the function */
+  uint32_t damaged_by[256]; /* damaged records, by the low byte of the function */
 } KavPlaybackReport;
 KAV_API void KavGetLastPlaybackReport(KavPlaybackReport* report);
 /* The name of a metafile record's function ("Rectangle", "SetWindowOrg", "Escape"), or null for a
