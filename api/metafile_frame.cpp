@@ -1,6 +1,7 @@
 // A metafile picture's frame: from the METAFILEPICT's mode and extents, the window records of the
 // metafile, or the bounds of what its records draw (a pass over them with EnumMetaFile that follows
-// their points in logical units, drawing nothing).
+// their points in logical units, drawing nothing; only the objects are made, so that the regions
+// painted can be measured).
 #include "metafile_frame.h"
 
 #include <algorithm>
@@ -58,7 +59,18 @@ void AddRect(Scan* s, const METARECORD* r, DWORD words, uint32_t x, uint32_t y, 
   s->Add(left + Param(r, words, w), top + Param(r, words, h));
 }
 
-int ScanRecord(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM data) {
+// The box of the region in slot `index` of the playback table, when there is one.
+void AddRegion(Scan* s, const HANDLETABLE* table, int objects, WORD index) {
+  if (index >= objects || !table->objectHandle[index]) return;
+  RECT box;
+  if (GetRgnBox(table->objectHandle[index], &box) == NULLREGION || box.right <= box.left ||
+      box.bottom <= box.top)
+    return;
+  s->Add(box.left, box.top);
+  s->Add(box.right, box.bottom);
+}
+
+int ScanRecord(HDC, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data) {
   auto* s = reinterpret_cast<Scan*>(data);
   DWORD words;
   WORD function;
@@ -82,7 +94,32 @@ int ScanRecord(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM data) {
       s->Add(s->x, s->y);
       break;
     case META_SETPIXEL:
+    case META_FLOODFILL:
       s->Add(p(3), p(2));
+      break;
+    case META_EXTFLOODFILL:
+      s->Add(p(4), p(3));
+      break;
+    // The records that make and delete objects are played, without a context, so that each
+    // object takes the slot it takes in playback and the regions painted are there to measure.
+    case META_CREATEPENINDIRECT:
+    case META_CREATEBRUSHINDIRECT:
+    case META_CREATEFONTINDIRECT:
+    case META_CREATEPALETTE:
+    case META_CREATEPATTERNBRUSH:
+    case META_DIBCREATEPATTERNBRUSH:
+    case META_CREATEREGION:
+    case META_DELETEOBJECT:
+    case 0x00F8:  // CreateBrush, CreateBitmapIndirect and CreateBitmap of Windows 2: a slot each
+    case 0x02FD:
+    case 0x06FE:
+      PlayMetaFileRecord(0, table, record, static_cast<UINT>(objects));
+      break;
+    case META_FILLREGION:
+    case META_FRAMEREGION:
+    case META_INVERTREGION:
+    case META_PAINTREGION:
+      if (params >= 1) AddRegion(s, table, objects, static_cast<WORD>(p(0)));
       break;
     case META_RECTANGLE:
     case META_ELLIPSE:

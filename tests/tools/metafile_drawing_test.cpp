@@ -35,6 +35,20 @@ std::vector<uint8_t> Boxed(int x0, int y0, int x1, int y1) {
   return MetafileWriter().Brush(BS_SOLID, RGB(255, 0, 0)).Select(0).Rectangle(x0, y0, x1, y1).Bytes();
 }
 
+// A box drawn with a brush that is then deleted, and a region of one scan (x 100 to 200, y 50 to
+// 90, its header's box left empty) that takes the freed slot 0 and is filled.
+std::vector<uint8_t> PaintedRegion() {
+  return MetafileWriter()
+      .Brush(BS_SOLID, RGB(255, 0, 0))
+      .Select(0)
+      .Rectangle(10, 20, 110, 70)
+      .Delete(0)
+      .Add(META_CREATEREGION, {0, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 50, 90, 100, 200, 2})
+      .Brush(BS_SOLID, RGB(0, 0, 255))
+      .Add(META_FILLREGION, {0, 1})
+      .Bytes();
+}
+
 TEST(MetafileDrawingTest, TheNaturalSizeComesFromTheExtentsTheWindowOrTheBounds) {
   kavtest::TempDir dir;
   const std::vector<uint8_t> windowed = MetafileWriter().WindowOrg(50, 50).WindowExt(200, -100).Bytes();
@@ -70,6 +84,23 @@ TEST(MetafileDrawingTest, TheNaturalSizeComesFromTheExtentsTheWindowOrTheBounds)
        {},
        100,
        50},
+      {"a region painted beyond the shapes, in the slot a deleted brush freed",
+       [&] { return Read(dir, PaintedRegion()); },
+       {},
+       190,
+       70},
+      {"a flood fill's seed beyond the shapes",
+       [&] {
+         return Read(dir, MetafileWriter()
+                              .Brush(BS_SOLID, RGB(255, 0, 0))
+                              .Select(0)
+                              .Rectangle(10, 20, 110, 70)
+                              .Add(META_EXTFLOODFILL, {0, 0, 0, 100, 150})
+                              .Bytes());
+       },
+       {},
+       140,
+       80},
       {"an isotropic picture of 2 x 1 inch",
        [&] { return Picture(MM_ISOTROPIC, 5080, 2540, windowed); },
        {},
@@ -90,7 +121,10 @@ TEST(MetafileDrawingTest, TheNaturalSizeComesFromTheExtentsTheWindowOrTheBounds)
   for (const Case& c : cases) {
     kavlib1::MetafilePicture picture = c.picture();
     int width = 0, height = 0;
+    // Measuring makes the metafile's objects and must delete them all again.
+    const kavtest::LiveCounts before = kavtest::LiveCounts::Now();
     ASSERT_TRUE(kavlib1::MetafileNaturalSize(picture, c.options, &width, &height)) << c.what;
+    EXPECT_EQ(kavtest::LiveCounts::Now(), before) << c.what;
     EXPECT_EQ(width, c.width) << c.what;
     EXPECT_EQ(height, c.height) << c.what;
   }
