@@ -201,6 +201,10 @@ typedef DWORD COLORREF;
 #define FF_MODERN 0x30
 #define FF_SCRIPT 0x40
 #define FF_DECORATIVE 0x50
+/* tmPitchAndFamily's low bits: FIXED_PITCH's bit is set for a font of variable pitch. */
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
 #define LF_FACESIZE 32
 
 /* The logical objects' records, in their 16-bit layouts. */
@@ -233,10 +237,35 @@ typedef struct tagLOGFONT {
   BYTE lfPitchAndFamily;
   char lfFaceName[LF_FACESIZE];
 } LOGFONT;
+
+/* A realised font's measures (GetTextMetrics), in logical units. */
+typedef struct tagTEXTMETRIC {
+  int16_t tmHeight;
+  int16_t tmAscent;
+  int16_t tmDescent;
+  int16_t tmInternalLeading;
+  int16_t tmExternalLeading;
+  int16_t tmAveCharWidth;
+  int16_t tmMaxCharWidth;
+  int16_t tmWeight;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+  int16_t tmOverhang;
+  int16_t tmDigitizedAspectX;
+  int16_t tmDigitizedAspectY;
+} TEXTMETRIC;
 #pragma pack(pop)
 KAV_STATIC_SIZE(LOGPEN, 10);
 KAV_STATIC_SIZE(LOGBRUSH, 8);
 KAV_STATIC_SIZE(LOGFONT, 50);
+KAV_STATIC_SIZE(TEXTMETRIC, 31);
 
 /* Two 16-bit values in one DWORD, as the calls that return a point or a size give them. */
 #define MAKEPOINTDWORD(x, y) ((DWORD)(WORD)(int16_t)(x) | ((DWORD)(WORD)(int16_t)(y) << 16))
@@ -544,7 +573,12 @@ KAV_API BOOL ResizePalette(HPALETTE palette, UINT count);
  * are filled with the background colour first. ExtTextOut's ETO_OPAQUE fills the rectangle with the
  * background colour, ETO_CLIPPED clips the text to it; dx gives each character's distance to the
  * next in logical units. With no font installed, text draws nothing and the calls succeed.
- * GetTextExtent gives the width and height of a text in logical units, MAKEPOINTDWORD-packed. */
+ * GetTextExtent gives the width and height of a text in logical units, MAKEPOINTDWORD-packed.
+ * GetTextMetrics gives the selected font's TEXTMETRIC as drawn: the cell's height, ascent and
+ * descent, the internal leading above the character height, the average width (as lfWidth is
+ * measured) and the widest glyph's, in logical units; the weight, italic, underline, strike-out,
+ * family and charset asked for; TrueType's pitch bits; characters 0x20 to 0xFF, the default 0x1F
+ * and the break 0x20; no overhang and no external leading; an aspect of 96 x 96. */
 KAV_API HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                          BYTE underline, BYTE strike_out, BYTE charset, BYTE out_precision,
                          BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCSTR face);
@@ -553,6 +587,7 @@ KAV_API BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
 KAV_API BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
                         const int* dx);
 KAV_API DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
+KAV_API BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 
 /* Metafiles. SetMetaFileBits takes ownership of a global block holding a whole metafile (an
  * unlocked block; on failure it stays the caller's); GetMetaFile loads a metafile file. What the

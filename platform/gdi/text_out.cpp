@@ -259,3 +259,45 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
   auto clamp16 = [](int64_t v) { return static_cast<WORD>(std::min<int64_t>(std::llabs(v), 0x7FFF)); };
   return static_cast<DWORD>(clamp16(x1 - x0)) | static_cast<DWORD>(clamp16(y1 - y0)) << 16;
 }
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
+  using namespace kav::platform;
+  auto* context = Find<DeviceContext>(dc);
+  Surface* surface = context ? SurfaceOf(*context) : nullptr;
+  if (!surface || !metrics) return FALSE;
+  const DcState& state = context->State();
+  const LOGFONT& lf = SelectedLogFont(state);
+  text::ScaledFont font;
+  if (!font.Open(RequestOf(lf, state, *surface))) return FALSE;
+  const text::FontMetrics& m = font.Metrics();
+  // Device pixels along each axis as logical units, unsigned and within 16 bits.
+  int64_t x0 = 0, y0 = 0;
+  ToLogical(state, 0, 0, &x0, &y0);
+  auto logical = [&](int64_t device, bool along_x) {
+    int64_t x = 0, y = 0;
+    ToLogical(state, along_x ? device : 0, along_x ? 0 : device, &x, &y);
+    return static_cast<int16_t>(std::min<int64_t>(std::llabs(along_x ? x - x0 : y - y0), 0x7FFF));
+  };
+  TEXTMETRIC tm{};
+  tm.tmHeight = logical(m.ascent + m.descent, false);
+  tm.tmAscent = logical(m.ascent, false);
+  tm.tmDescent = logical(m.descent, false);
+  tm.tmInternalLeading = logical(std::max(0, m.ascent + m.descent - m.em), false);
+  tm.tmAveCharWidth = logical(m.average_width, true);
+  tm.tmMaxCharWidth = logical(m.max_width, true);
+  tm.tmWeight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
+  tm.tmItalic = lf.lfItalic ? 1 : 0;
+  tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | TMPF_TRUETYPE | TMPF_VECTOR |
+                                          (m.fixed_pitch ? 0 : TMPF_FIXED_PITCH));
+  tm.tmCharSet = lf.lfCharSet;
+  tm.tmDigitizedAspectX = 96;
+  tm.tmDigitizedAspectY = 96;
+  *metrics = tm;
+  return TRUE;
+}

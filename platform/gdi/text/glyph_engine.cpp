@@ -350,6 +350,12 @@ bool ScaledFont::OpenAnew(const FontRequest& request) {
       std::max(1, static_cast<int>(std::lround(underline_centre - metrics_.underline_thickness / 2.0)));
   metrics_.strikeout_thickness = std::max(1, static_cast<int>(std::lround(strike_size * scale)));
   metrics_.strikeout_position = std::max(1, static_cast<int>(std::lround(strike_pos * scale)));
+  const double scale_x = (em_x_ / 64.0) / upem;
+  metrics_.em = static_cast<int>(std::lround(em_y_ / 64.0));
+  metrics_.average_width = static_cast<int>(std::lround(engine.AverageWidthOf(main.id) * scale_x));
+  metrics_.max_width =
+      static_cast<int>(std::lround(static_cast<double>(face->bbox.xMax - face->bbox.xMin) * scale_x));
+  metrics_.fixed_pitch = FT_IS_FIXED_WIDTH(face);
   return true;
 }
 

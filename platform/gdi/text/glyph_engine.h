@@ -49,6 +49,10 @@ struct FontMetrics {
   int underline_thickness = 1;
   int strikeout_position = 0;  // pixels above the baseline of the line's top
   int strikeout_thickness = 1;
+  int em = 0;             // the character height: the cell less its internal leading
+  int average_width = 0;  // as lfWidth is measured against
+  int max_width = 0;      // the face's widest glyph box
+  bool fixed_pitch = false;
 };
 
 // A face at one size and angle. Cheap to copy; the engine owns what it names.

@@ -129,6 +129,48 @@ TEST(TextOut, PositiveHeightIsTheCellNegativeTheCharacter) {
   EXPECT_NEAR(Draw(Face("Arial", 0), "H").height(), 10, 1);
 }
 
+TEST(GetTextMetrics, TheMeasuresAreThoseTheTextIsDrawnWith) {
+  SKIP_WITHOUT_FONTS();
+  auto metrics = [](const LOGFONT& lf, int window = 1, int viewport = 1) {
+    Canvas canvas(100, 100);
+    Selected font(canvas, lf);
+    SetMapMode(canvas.dc(), MM_ANISOTROPIC);
+    SetWindowExt(canvas.dc(), window, window);
+    SetViewportExt(canvas.dc(), viewport, viewport);
+    TEXTMETRIC tm{};
+    EXPECT_TRUE(GetTextMetrics(canvas.dc(), &tm));
+    return tm;
+  };
+  // Arial's cell is 2288 units of its em of 2048, 1854 of them above the baseline.
+  const TEXTMETRIC character = metrics(Face("Arial", -20)), cell = metrics(Face("Arial", 40));
+  EXPECT_EQ(character.tmHeight - character.tmInternalLeading, 20);
+  EXPECT_EQ(character.tmHeight, 22);
+  // A cell of 40 is an em of 36 whole pixels, whose cell rounds to 41.
+  EXPECT_NEAR(cell.tmHeight, 40, 1);
+  EXPECT_EQ(cell.tmAscent + cell.tmDescent, cell.tmHeight);
+  EXPECT_NEAR(cell.tmAscent, 33, 1);
+  // The ascent is how far TA_BASELINE lifts the text above TA_TOP.
+  EXPECT_EQ(Draw(Face("Arial", -20), "H").top - Draw(Face("Arial", -20), "H", TA_BASELINE).top,
+            character.tmAscent);
+  // Logical units: under a mapping of 2 pixels a unit the font is 40 pixels, its measures the same.
+  const TEXTMETRIC mapped = metrics(Face("Arial", -20), 1, 2);
+  EXPECT_NEAR(mapped.tmHeight, character.tmHeight, 1);
+  EXPECT_NEAR(mapped.tmAscent, character.tmAscent, 1);
+  // The average width lfWidth asks for (see AWidthIsMeasuredAgainstTheLowercaseAverage), and the
+  // pitch bit, set for a face of variable pitch.
+  const TEXTMETRIC arial = metrics(Face("Arial", -40)), courier = metrics(Face("Courier New", -40, FW_BOLD));
+  EXPECT_EQ(arial.tmAveCharWidth, 18);
+  EXPECT_EQ(courier.tmAveCharWidth, 24);
+  EXPECT_GE(arial.tmMaxCharWidth, arial.tmAveCharWidth);
+  EXPECT_EQ(arial.tmPitchAndFamily & TMPF_FIXED_PITCH, TMPF_FIXED_PITCH);
+  EXPECT_EQ(courier.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+  EXPECT_EQ(courier.tmPitchAndFamily & TMPF_TRUETYPE, TMPF_TRUETYPE);
+  EXPECT_EQ(courier.tmWeight, FW_BOLD);
+  EXPECT_EQ(arial.tmWeight, FW_NORMAL);
+  TEXTMETRIC none{};
+  EXPECT_FALSE(GetTextMetrics(0, &none));
+}
+
 TEST(TextOut, WeightItalicUnderlineAndStrikeOut) {
   SKIP_WITHOUT_FONTS();
   // Arial has bold and italic faces; D050000L (URW's dingbats, from gsfonts) has neither, so its
