@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 namespace kavlib1::detail {
 
@@ -21,6 +22,9 @@ struct Scan {
   int64_t left = 0, top = 0, right = 0, bottom = 0;
   int x = 0, y = 0;  // the current position
 
+  // Whether the metafile has set a window of its own, which makes the bounds needless.
+  bool Windowed() const { return has_extent && extent_x != 0 && extent_y != 0; }
+
   void Add(int64_t px, int64_t py) {
     if (!any) {
       left = right = px;
@@ -32,6 +36,14 @@ struct Scan {
     top = std::min(top, py), bottom = std::max(bottom, py);
   }
 };
+
+// The measuring context's width: a font's em is held to twice the larger side of its surface.
+constexpr unsigned text_room = 2048;
+
+// The bytes of a record from parameter word i, which the caller has checked it holds.
+const char* TextAt(const METARECORD* record, uint32_t i) {
+  return reinterpret_cast<const char*>(record) + 6 + 2 * size_t{i};
+}
 
 // Parameter word i of a record of `words` words, 0 beyond it.
 int16_t Param(const METARECORD* record, DWORD words, uint32_t i) {
@@ -70,7 +82,35 @@ void AddRegion(Scan* s, const HANDLETABLE* table, int objects, WORD index) {
   s->Add(box.right, box.bottom);
 }
 
-int ScanRecord(HDC, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data) {
+// The box a text of `count` bytes takes on `dc` from the logical point x, y (or the current
+// position, under TA_UPDATECP), `advance` logical units long (or as the font lays it out when
+// negative): the cell's height, placed by the text alignment and turned by the font's escapement.
+void AddText(Scan* s, HDC dc, int x, int y, const char* text, int count, int64_t advance) {
+  TEXTMETRIC tm;
+  if (count <= 0 || !GetTextMetrics(dc, &tm)) return;
+  const UINT align = GetTextAlign(dc);
+  if (align & TA_UPDATECP) x = s->x, y = s->y;
+  const double length = advance >= 0 ? static_cast<double>(advance) : LOWORD(GetTextExtent(dc, text, count));
+  const double left = (align & TA_CENTER) == TA_CENTER ? -length / 2 : (align & TA_RIGHT) ? -length : 0;
+  const double top = (align & TA_BASELINE) == TA_BASELINE ? -tm.tmAscent
+                     : (align & TA_BOTTOM)                ? -tm.tmHeight
+                                                          : 0;
+  if ((align & TA_UPDATECP) && (align & TA_CENTER) != TA_CENTER)
+    s->x = static_cast<int>(x + std::llround((align & TA_RIGHT) ? -length : length));
+  LOGFONT lf{};
+  HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  SelectObject(dc, font);
+  const double angle = GetObject(font, sizeof lf, &lf) ? lf.lfEscapement * std::numbers::pi / 1800.0 : 0;
+  const double c = std::cos(angle), n = std::sin(angle);
+  for (const double cx : {left, left + length}) {
+    for (const double cy : {top, top + tm.tmHeight}) {
+      // Counter-clockwise on the page, whose y runs down.
+      s->Add(x + std::llround(cx * c + cy * n), y + std::llround(cy * c - cx * n));
+    }
+  }
+}
+
+int ScanRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data) {
   auto* s = reinterpret_cast<Scan*>(data);
   DWORD words;
   WORD function;
@@ -100,8 +140,9 @@ int ScanRecord(HDC, HANDLETABLE* table, METARECORD* record, int objects, LPARAM 
     case META_EXTFLOODFILL:
       s->Add(p(4), p(3));
       break;
-    // The records that make and delete objects are played, without a context, so that each
-    // object takes the slot it takes in playback and the regions painted are there to measure.
+    // Until the metafile sets a window, the records that make and delete objects are played on
+    // the measuring context, so that each object takes the slot it takes in playback and the
+    // regions painted and the fonts chosen are there to measure.
     case META_CREATEPENINDIRECT:
     case META_CREATEBRUSHINDIRECT:
     case META_CREATEFONTINDIRECT:
@@ -113,7 +154,14 @@ int ScanRecord(HDC, HANDLETABLE* table, METARECORD* record, int objects, LPARAM 
     case 0x00F8:  // CreateBrush, CreateBitmapIndirect and CreateBitmap of Windows 2: a slot each
     case 0x02FD:
     case 0x06FE:
-      PlayMetaFileRecord(0, table, record, static_cast<UINT>(objects));
+    // And those that choose how text is measured, on the measuring context.
+    case META_SELECTOBJECT:
+    case META_SETTEXTALIGN:
+    case META_SETTEXTCHAREXTRA:
+    case META_SETTEXTJUSTIFICATION:
+    case META_SAVEDC:
+    case META_RESTOREDC:
+      if (!s->Windowed()) PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
       break;
     case META_FILLREGION:
     case META_FRAMEREGION:
@@ -148,15 +196,31 @@ int ScanRecord(HDC, HANDLETABLE* table, METARECORD* record, int objects, LPARAM 
       const int16_t count = p(0);
       if (count >= 0) {
         const uint32_t at = 1 + static_cast<uint32_t>((count + 1) / 2);
-        if (params >= at + 2) s->Add(p(at + 1), p(at));
+        if (params >= at + 2) {
+          s->Add(p(at + 1), p(at));
+          if (!s->Windowed()) AddText(s, dc, p(at + 1), p(at), TextAt(record, 1), count, -1);
+        }
       }
       break;
     }
     case META_EXTTEXTOUT:
       if (params >= 4) {
         s->Add(p(1), p(0));
-        if ((static_cast<WORD>(p(3)) & (ETO_OPAQUE | ETO_CLIPPED)) && params >= 8)
-          s->Add(p(4), p(5)), s->Add(p(6), p(7));
+        const bool rect = (static_cast<WORD>(p(3)) & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
+        if (rect && params < 8) break;  // too short for its rectangle: playback skips it
+        if (rect) s->Add(p(4), p(5)), s->Add(p(6), p(7));
+        const int16_t count = p(2);
+        const uint32_t at = rect ? 8 : 4, dx = at + static_cast<uint32_t>((count + 1) / 2);
+        if (!s->Windowed() && count > 0 && params >= dx) {
+          // The dx array, when the record holds one, is the text's length.
+          int64_t advance = -1;
+          if (params >= dx + static_cast<uint32_t>(count)) {
+            advance = 0;
+            for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) advance += p(dx + i);
+            advance = std::max<int64_t>(0, advance);
+          }
+          AddText(s, dc, p(1), p(0), TextAt(record, at), count, advance);
+        }
       }
       break;
     case META_PATBLT:
@@ -186,6 +250,19 @@ int ScanRecord(HDC, HANDLETABLE* table, METARECORD* record, int objects, LPARAM 
       break;
   }
   return 1;
+}
+
+// The pass over the records, on a memory context where text is measured as drawn: a bitmap as
+// wide as the largest font allows, so that no font is cut down to its size.
+bool ScanMetafile(HMETAFILE metafile, Scan* scan) {
+  HDC measure = CreateCompatibleDC(0);
+  HBITMAP room = measure ? CreateBitmap(static_cast<int>(text_room), 1, 1, 1, nullptr) : 0;
+  HGDIOBJ before = room ? SelectObject(measure, room) : 0;
+  const BOOL read = EnumMetaFile(before ? measure : 0, metafile, ScanRecord, reinterpret_cast<LPARAM>(scan));
+  if (before) SelectObject(measure, before);
+  if (room) DeleteObject(room);
+  if (measure) DeleteDC(measure);
+  return read != FALSE;
 }
 
 // The fixed modes' units per inch.
@@ -242,7 +319,7 @@ bool FrameOf(const MetafilePicture& picture, const DrawOptions& options, Picture
   }
 
   Scan scan;
-  if (!EnumMetaFile(0, mfp.hMF, ScanRecord, reinterpret_cast<LPARAM>(&scan))) {
+  if (!ScanMetafile(mfp.hMF, &scan)) {
     *error = "its metafile cannot be read";
     return false;
   }

@@ -130,6 +130,66 @@ TEST(MetafileDrawingTest, TheNaturalSizeComesFromTheExtentsTheWindowOrTheBounds)
   }
 }
 
+// A text's width and the font's cell and ascent as the platform measures them on a memory
+// context: Arial of a 20-unit character height. False without fonts.
+bool MeasureArial(const char* text, int* width, TEXTMETRIC* tm) {
+  HDC dc = CreateCompatibleDC(0);
+  HBITMAP room = CreateBitmap(2048, 1, 1, 1, nullptr);
+  HGDIOBJ bitmap_before = SelectObject(dc, room);
+  LOGFONT lf{};
+  lf.lfHeight = -20;
+  std::strcpy(lf.lfFaceName, "Arial");
+  HFONT font = CreateFontIndirect(&lf);
+  HGDIOBJ font_before = SelectObject(dc, font);
+  const bool ok = GetTextMetrics(dc, tm) != FALSE;
+  *width = LOWORD(GetTextExtent(dc, text, static_cast<int>(std::strlen(text))));
+  SelectObject(dc, font_before);
+  SelectObject(dc, bitmap_before);
+  DeleteObject(font);
+  DeleteObject(room);
+  DeleteDC(dc);
+  return ok && *width > 0;
+}
+
+TEST(MetafileDrawingTest, APlainFilesBoundsHoldItsTextsAsTheyAreDrawn) {
+  int cx = 0;
+  TEXTMETRIC tm{};
+  if (!MeasureArial("Hello", &cx, &tm)) GTEST_SKIP() << "no font is installed";
+  kavtest::TempDir dir;
+  // "Hello" at (100, 100) and a pixel at (0, 0) or (300, 300), so that the size tells where the
+  // text's box lies on the side away from the pixel.
+  auto file = [](UINT align, int pixel, int escapement = 0, bool dx = false) {
+    MetafileWriter w;
+    w.Font(-20, "Arial", FW_NORMAL, escapement).Select(0).Add(META_SETTEXTALIGN, {static_cast<int>(align)});
+    w.Add(META_SETPIXEL, {0, 0, pixel, pixel});
+    if (dx) {
+      // ExtTextOut with a dx array of 30 units a character: y, x, count, options, text, dx.
+      w.Add(META_EXTTEXTOUT, {100, 100, 5, 0, 'H' | 'e' << 8, 'l' | 'l' << 8, 'o', 30, 30, 30, 30, 30});
+    } else {
+      w.TextOut(100, 100, "Hello");
+    }
+    return w.Bytes();
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> metafile;
+    int width, height;
+  } cases[] = {
+      {"left and top", file(TA_LEFT | TA_TOP, 0), 100 + cx, 100 + tm.tmHeight},
+      {"right and bottom", file(TA_RIGHT | TA_BOTTOM, 300), 200 + cx, 200 + tm.tmHeight},
+      {"centre and baseline", file(TA_CENTER | TA_BASELINE, 300), 200 + (cx + 1) / 2, 200 + tm.tmAscent},
+      {"turned a quarter counter-clockwise: up the page", file(TA_LEFT | TA_TOP, 300, 900), 200, 200 + cx},
+      {"a dx array's length", file(TA_LEFT | TA_TOP, 0, 0, true), 250, 100 + tm.tmHeight},
+  };
+  for (const Case& c : cases) {
+    kavlib1::MetafilePicture picture = Read(dir, c.metafile);
+    int width = 0, height = 0;
+    ASSERT_TRUE(kavlib1::MetafileNaturalSize(picture, {}, &width, &height)) << c.what;
+    EXPECT_NEAR(width, c.width, 1) << c.what;
+    EXPECT_NEAR(height, c.height, 1) << c.what;
+  }
+}
+
 TEST(MetafileDrawingTest, ADamagedMetafileDrawsWhatComesBeforeTheDamageAndSaysWhy) {
   const kavtest::LiveCounts before = kavtest::LiveCounts::Now();
   {

@@ -7,8 +7,9 @@
 // The two never agree everywhere: LibreOffice draws text in faces and at places of its own, ignores
 // some clipping, fills a shape of the default brush with the background colour and paints no
 // regions (FillRgn, PaintRgn and InvertRgn records draw nothing there); the text-heavy files
-// (formulas, font tables) agree on 0.68 to 0.90 of their cells, libwmf-test, whose regions lie at
-// the edge of its picture, on 0.64, the drawings of shapes on 0.93 and more. A drawing that loses a
+// (formulas, font tables) agree on 0.68 to 0.90 of their cells, the drawings of shapes on 0.93
+// and more. Two plain files agree less: libwmf-test (0.64), whose regions lie at the edge of its
+// picture, and libwmf-text (0.61), whose turned texts LibreOffice cuts at the edge of its own. A drawing that loses a
 // kind of element (no fills, no text, a wrong window) falls well below both bars: each file must
 // agree on 0.6 of its cells, and the files on 0.88 of them on average.
 #include <gtest/gtest.h>
