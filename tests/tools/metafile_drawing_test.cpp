@@ -184,7 +184,9 @@ TEST(MetafileDrawingTest, APlainFilesBoundsHoldItsTextsAsTheyAreDrawn) {
   for (const Case& c : cases) {
     kavlib1::MetafilePicture picture = Read(dir, c.metafile);
     int width = 0, height = 0;
+    const kavtest::LiveCounts before = kavtest::LiveCounts::Now();
     ASSERT_TRUE(kavlib1::MetafileNaturalSize(picture, {}, &width, &height)) << c.what;
+    EXPECT_EQ(kavtest::LiveCounts::Now(), before) << c.what;  // the measuring context and its fonts
     EXPECT_NEAR(width, c.width, 1) << c.what;
     EXPECT_NEAR(height, c.height, 1) << c.what;
   }
