@@ -38,7 +38,7 @@ struct Scan {
 };
 
 // The measuring context's width: a font's em is held to twice the larger side of its surface.
-constexpr unsigned text_room = 2048;
+constexpr int kTextRoom = 2048;
 
 // The bytes of a record from parameter word i, which the caller has checked it holds.
 const char* TextAt(const METARECORD* record, uint32_t i) {
@@ -256,7 +256,7 @@ int ScanRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPAR
 // wide as the largest font allows, so that no font is cut down to its size.
 bool ScanMetafile(HMETAFILE metafile, Scan* scan) {
   HDC measure = CreateCompatibleDC(0);
-  HBITMAP room = measure ? CreateBitmap(static_cast<int>(text_room), 1, 1, 1, nullptr) : 0;
+  HBITMAP room = measure ? CreateBitmap(kTextRoom, 1, 1, 1, nullptr) : 0;
   HGDIOBJ before = room ? SelectObject(measure, room) : 0;
   const BOOL read = EnumMetaFile(before ? measure : 0, metafile, ScanRecord, reinterpret_cast<LPARAM>(scan));
   if (before) SelectObject(measure, before);
