@@ -22,6 +22,18 @@ struct Scan {
   int64_t left = 0, top = 0, right = 0, bottom = 0;
   int x = 0, y = 0;  // the current position
 
+  // How far the selected pen reaches beyond the outline it strokes: half its width, when it is
+  // wider than a pixel, and whether it keeps inside the frame of a rectangle's shapes.
+  int64_t pen_reach = 0;
+  bool inside_frame = false;
+
+  // A point of an outline the pen strokes, `framed` for the shapes drawn in a rectangle.
+  void AddStroked(int64_t px, int64_t py, bool framed = false) {
+    const int64_t reach = framed && inside_frame ? 0 : pen_reach;
+    Add(px - reach, py - reach);
+    Add(px + reach, py + reach);
+  }
+
   // Whether the metafile has set a window of its own, which makes the bounds needless.
   bool Windowed() const { return has_extent && extent_x != 0 && extent_y != 0; }
 
@@ -53,13 +65,14 @@ int16_t Param(const METARECORD* record, DWORD words, uint32_t i) {
   return v;
 }
 
-// Adds the points of a point list (a count at word `at`, then x, y pairs) that the record holds.
+// Adds the points of a point list (a count at word `at`, then x, y pairs) that the record holds,
+// as the pen strokes them.
 void AddPoints(Scan* s, const METARECORD* r, DWORD words, uint32_t at, uint64_t count) {
   const uint64_t held = words >= 3 ? (uint64_t{words} - 3 - std::min<uint64_t>(at, words - 3)) / 2 : 0;
   count = std::min(count, held);
   for (uint64_t i = 0; i < count; ++i) {
     const auto k = static_cast<uint32_t>(at + 2 * i);
-    s->Add(Param(r, words, k), Param(r, words, k + 1));
+    s->AddStroked(Param(r, words, k), Param(r, words, k + 1));
   }
 }
 
@@ -69,6 +82,18 @@ void AddRect(Scan* s, const METARECORD* r, DWORD words, uint32_t x, uint32_t y, 
   const int64_t left = Param(r, words, x), top = Param(r, words, y);
   s->Add(left, top);
   s->Add(left + Param(r, words, w), top + Param(r, words, h));
+}
+
+// The reach of the pen selected on `dc` (see Scan::pen_reach).
+void NotePen(Scan* s, HDC dc) {
+  HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  if (!pen) return;
+  SelectObject(dc, pen);
+  LOGPEN lp{};
+  if (GetObject(pen, sizeof lp, &lp) == 0) return;
+  const int64_t width = std::abs(int64_t{lp.lopnWidth.x});
+  s->pen_reach = lp.lopnStyle == PS_NULL || width <= 1 ? 0 : (width + 1) / 2;
+  s->inside_frame = lp.lopnStyle == PS_INSIDEFRAME;
 }
 
 // The box of the region in slot `index` of the playback table, when there is one.
@@ -129,9 +154,9 @@ int ScanRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPAR
       s->x = p(1), s->y = p(0);
       break;
     case META_LINETO:
-      s->Add(s->x, s->y);
+      s->AddStroked(s->x, s->y);
       s->x = p(1), s->y = p(0);
-      s->Add(s->x, s->y);
+      s->AddStroked(s->x, s->y);
       break;
     case META_SETPIXEL:
     case META_FLOODFILL:
@@ -161,7 +186,10 @@ int ScanRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPAR
     case META_SETTEXTJUSTIFICATION:
     case META_SAVEDC:
     case META_RESTOREDC:
-      if (!s->Windowed()) PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
+      if (!s->Windowed()) {
+        PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
+        NotePen(s, dc);
+      }
       break;
     case META_FILLREGION:
     case META_FRAMEREGION:
@@ -178,7 +206,7 @@ int ScanRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPAR
       const uint32_t at = function == META_ROUNDRECT                               ? 2
                           : function == META_RECTANGLE || function == META_ELLIPSE ? 0
                                                                                    : 4;
-      if (params >= at + 4) s->Add(p(at + 3), p(at + 2)), s->Add(p(at + 1), p(at));
+      if (params >= at + 4) s->AddStroked(p(at + 3), p(at + 2), true), s->AddStroked(p(at + 1), p(at), true);
       break;
     }
     case META_POLYGON:

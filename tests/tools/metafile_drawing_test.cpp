@@ -84,6 +84,26 @@ TEST(MetafileDrawingTest, TheNaturalSizeComesFromTheExtentsTheWindowOrTheBounds)
        {},
        100,
        50},
+      {"a pen 10 wide reaches 5 beyond the outline",
+       [&] {
+         return Read(dir, MetafileWriter().Pen(PS_SOLID, 10, 0).Select(0).Rectangle(10, 20, 110, 70).Bytes());
+       },
+       {},
+       110,
+       60},
+      {"an inside-frame pen stays within a rectangle; along a line it reaches out",
+       [&] {
+         return Read(dir, MetafileWriter()
+                              .Pen(PS_INSIDEFRAME, 10, 0)
+                              .Select(0)
+                              .Rectangle(10, 20, 110, 70)
+                              .MoveTo(10, 20)
+                              .LineTo(60, 20)
+                              .Bytes());
+       },
+       {},
+       105,
+       55},
       {"a region painted beyond the shapes, in the slot a deleted brush freed",
        [&] { return Read(dir, PaintedRegion()); },
        {},
