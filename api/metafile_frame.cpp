@@ -1,7 +1,8 @@
 // A metafile picture's frame: from the METAFILEPICT's mode and extents, the window records of the
 // metafile, or the bounds of what its records draw (a pass over them with EnumMetaFile that follows
-// their points in logical units, drawing nothing; only the objects are made, so that the regions
-// painted can be measured).
+// their points in logical units, drawing nothing: on a memory context it plays only the records
+// that make objects and choose the pen, the font and the text's alignment and spacing, so that the
+// regions painted, the texts and the pens' widths can be measured).
 #include "metafile_frame.h"
 
 #include <algorithm>
