@@ -53,8 +53,8 @@ struct Scan {
 // The measuring context's width: a font's em is held to twice the larger side of its surface.
 constexpr int kTextRoom = 2048;
 
-// The bytes of a record from parameter word i, which the caller has checked it holds.
-const char* TextAt(const METARECORD* record, uint32_t i) {
+// The bytes of a record from parameter word i on.
+const char* ParamBytes(const METARECORD* record, uint32_t i) {
   return reinterpret_cast<const char*>(record) + 6 + 2 * size_t{i};
 }
 
@@ -62,8 +62,16 @@ const char* TextAt(const METARECORD* record, uint32_t i) {
 int16_t Param(const METARECORD* record, DWORD words, uint32_t i) {
   if (words < 3 || i >= words - 3) return 0;
   int16_t v;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(record) + 6 + 2 * size_t{i}, 2);
+  std::memcpy(&v, ParamBytes(record, i), 2);
   return v;
+}
+
+// The object of a kind that `dc` has selected, found by selecting the stock one of that kind in
+// its place and putting it back.
+HGDIOBJ SelectedObject(HDC dc, int stock) {
+  HGDIOBJ object = SelectObject(dc, GetStockObject(stock));
+  if (object) SelectObject(dc, object);
+  return object;
 }
 
 // Adds the points of a point list (a count at word `at`, then x, y pairs) that the record holds,
@@ -87,11 +95,8 @@ void AddRect(Scan* s, const METARECORD* r, DWORD words, uint32_t x, uint32_t y, 
 
 // The reach of the pen selected on `dc` (see Scan::pen_reach).
 void NotePen(Scan* s, HDC dc) {
-  HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  if (!pen) return;
-  SelectObject(dc, pen);
   LOGPEN lp{};
-  if (GetObject(pen, sizeof lp, &lp) == 0) return;
+  if (GetObject(SelectedObject(dc, BLACK_PEN), sizeof lp, &lp) == 0) return;
   const int64_t width = std::abs(int64_t{lp.lopnWidth.x});
   s->pen_reach = lp.lopnStyle == PS_NULL || width <= 1 ? 0 : (width + 1) / 2;
   s->inside_frame = lp.lopnStyle == PS_INSIDEFRAME;
@@ -124,9 +129,9 @@ void AddText(Scan* s, HDC dc, int x, int y, const char* text, int count, int64_t
   if ((align & TA_UPDATECP) && (align & TA_CENTER) != TA_CENTER)
     s->x = static_cast<int>(x + std::llround((align & TA_RIGHT) ? -length : length));
   LOGFONT lf{};
-  HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-  SelectObject(dc, font);
-  const double angle = GetObject(font, sizeof lf, &lf) ? lf.lfEscapement * std::numbers::pi / 1800.0 : 0;
+  const double angle = GetObject(SelectedObject(dc, SYSTEM_FONT), sizeof lf, &lf)
+                           ? lf.lfEscapement * std::numbers::pi / 1800.0
+                           : 0;
   const double c = std::cos(angle), n = std::sin(angle);
   for (const double cx : {left, left + length}) {
     for (const double cy : {top, top + tm.tmHeight}) {
@@ -189,7 +194,9 @@ int ScanRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPAR
     case META_RESTOREDC:
       if (!s->Windowed()) {
         PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
-        NotePen(s, dc);
+        // Only these change which pen is selected.
+        if (function == META_SELECTOBJECT || function == META_RESTOREDC || function == META_DELETEOBJECT)
+          NotePen(s, dc);
       }
       break;
     case META_FILLREGION:
@@ -227,7 +234,7 @@ int ScanRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPAR
         const uint32_t at = 1 + static_cast<uint32_t>((count + 1) / 2);
         if (params >= at + 2) {
           s->Add(p(at + 1), p(at));
-          if (!s->Windowed()) AddText(s, dc, p(at + 1), p(at), TextAt(record, 1), count, -1);
+          if (!s->Windowed()) AddText(s, dc, p(at + 1), p(at), ParamBytes(record, 1), count, -1);
         }
       }
       break;
@@ -248,7 +255,7 @@ int ScanRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPAR
             for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) advance += p(dx + i);
             advance = std::max<int64_t>(0, advance);
           }
-          AddText(s, dc, p(1), p(0), TextAt(record, at), count, advance);
+          AddText(s, dc, p(1), p(0), ParamBytes(record, at), count, advance);
         }
       }
       break;

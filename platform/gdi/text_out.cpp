@@ -220,6 +220,24 @@ BOOL PaintText(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
   return TRUE;
 }
 
+// The font selected on a context that has a surface, opened as its text is drawn: the context's
+// state, or null when there is no surface or no font.
+const DcState* OpenSelectedFont(HDC dc, text::ScaledFont* font) {
+  auto* context = Find<DeviceContext>(dc);
+  Surface* surface = context ? SurfaceOf(*context) : nullptr;
+  if (!surface) return nullptr;
+  const DcState& state = context->State();
+  return font->Open(RequestOf(SelectedLogFont(state), state, *surface)) ? &state : nullptr;
+}
+
+// A length of device pixels along one axis in logical units, unsigned and within 16 bits.
+int16_t LogicalLength(const DcState& state, int64_t device, bool along_x) {
+  int64_t x0 = 0, y0 = 0, x = 0, y = 0;
+  ToLogical(state, 0, 0, &x0, &y0);
+  ToLogical(state, along_x ? device : 0, along_x ? 0 : device, &x, &y);
+  return static_cast<int16_t>(std::min<int64_t>(std::llabs(along_x ? x - x0 : y - y0), 0x7FFF));
+}
+
 }  // namespace
 }  // namespace kav::platform
 
@@ -235,12 +253,11 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
 
 DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
   using namespace kav::platform;
-  auto* context = Find<DeviceContext>(dc);
-  Surface* surface = context ? SurfaceOf(*context) : nullptr;
-  if (!surface || count < 0 || (count > 0 && !text)) return 0;
-  const DcState& state = context->State();
+  if (count < 0 || (count > 0 && !text)) return 0;
   text::ScaledFont font;
-  if (!font.Open(RequestOf(SelectedLogFont(state), state, *surface))) return 0;
+  const DcState* selected = OpenSelectedFont(dc, &font);
+  if (!selected) return 0;
+  const DcState& state = *selected;
   text::Spacing spacing;
   spacing.char_extra = SignedLengthX(state, state.char_extra);
   spacing.break_extra = SignedLengthX(state, state.break_extra);
@@ -253,31 +270,18 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
     return 0;
   }
   const text::FontMetrics& m = font.Metrics();
-  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  ToLogical(state, 0, 0, &x0, &y0);
-  ToLogical(state, std::llround(extent), m.ascent + m.descent, &x1, &y1);
-  auto clamp16 = [](int64_t v) { return static_cast<WORD>(std::min<int64_t>(std::llabs(v), 0x7FFF)); };
-  return static_cast<DWORD>(clamp16(x1 - x0)) | static_cast<DWORD>(clamp16(y1 - y0)) << 16;
+  return static_cast<DWORD>(LogicalLength(state, std::llround(extent), true)) |
+         static_cast<DWORD>(LogicalLength(state, m.ascent + m.descent, false)) << 16;
 }
 
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   using namespace kav::platform;
-  auto* context = Find<DeviceContext>(dc);
-  Surface* surface = context ? SurfaceOf(*context) : nullptr;
-  if (!surface || !metrics) return FALSE;
-  const DcState& state = context->State();
-  const LOGFONT& lf = SelectedLogFont(state);
   text::ScaledFont font;
-  if (!font.Open(RequestOf(lf, state, *surface))) return FALSE;
+  const DcState* state = metrics ? OpenSelectedFont(dc, &font) : nullptr;
+  if (!state) return FALSE;
+  const LOGFONT& lf = SelectedLogFont(*state);
   const text::FontMetrics& m = font.Metrics();
-  // Device pixels along each axis as logical units, unsigned and within 16 bits.
-  int64_t x0 = 0, y0 = 0;
-  ToLogical(state, 0, 0, &x0, &y0);
-  auto logical = [&](int64_t device, bool along_x) {
-    int64_t x = 0, y = 0;
-    ToLogical(state, along_x ? device : 0, along_x ? 0 : device, &x, &y);
-    return static_cast<int16_t>(std::min<int64_t>(std::llabs(along_x ? x - x0 : y - y0), 0x7FFF));
-  };
+  auto logical = [state](int64_t device, bool along_x) { return LogicalLength(*state, device, along_x); };
   TEXTMETRIC tm{};
   tm.tmHeight = logical(m.ascent + m.descent, false);
   tm.tmAscent = logical(m.ascent, false);
